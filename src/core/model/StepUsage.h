@@ -1,11 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "Instant.h"
 #include "SharedString.h"
 
 namespace halvorn {
+
+// a + b, held at the int64 limits instead of overflowing.
+inline int64_t saturatingAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    }
+    return sum;
+}
 
 // What one model step of one conversation consumed, as read from one transcript line.
 struct StepUsage {
@@ -17,7 +27,7 @@ struct StepUsage {
     SharedString modelName = "Auto";
 
     // The unit in which quota is consumed everywhere.
-    int64_t actualTokens() const;
+    int64_t actualTokens() const { return saturatingAdd(inputTokens, outputTokens); }
 
     bool operator==(const StepUsage&) const = default;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "StepUsage.h"
 
@@ -13,16 +14,19 @@ struct TokenTotals {
     int64_t outputTokens = 0;
     int64_t stepCount = 0;
 
-    void add(const StepUsage& step);
+    // Inline: the quota pass calls it for every step.
+    void add(const StepUsage& step) {
+        inputTokens = saturatingAdd(inputTokens, step.inputTokens);
+        cacheReadTokens = saturatingAdd(cacheReadTokens, step.cacheReadTokens);
+        outputTokens = saturatingAdd(outputTokens, step.outputTokens);
+        stepCount = saturatingAdd(stepCount, 1);
+    }
 
-    int64_t actualTokens() const;
+    int64_t actualTokens() const { return saturatingAdd(inputTokens, outputTokens); }
     // Share of all input that came from the cache; 0 when there was no input at all.
     double cacheHitRatio() const;
 
     bool operator==(const TokenTotals&) const = default;
 };
-
-// a + b, held at the int64 limits instead of overflowing.
-int64_t saturatingAdd(int64_t a, int64_t b);
 
 }  // namespace halvorn

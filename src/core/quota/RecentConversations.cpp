@@ -1,0 +1,43 @@
+#include "RecentConversations.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace halvorn {
+
+namespace {
+
+// Not-a-number orders as the earliest instant, so the ordering stays a strict weak one.
+double recency(const ConversationTally& tally) {
+    const double t = tally.lastActiveAt.secondsSinceReferenceDate;
+    return std::isnan(t) ? -std::numeric_limits<double>::infinity() : t;
+}
+
+}  // namespace
+
+std::vector<ConversationSummary> recentConversations(std::vector<ConversationTally> tallies,
+                                                     const std::vector<ConversationRecord>& records,
+                                                     int64_t windowActualTokens) {
+    std::stable_sort(tallies.begin(), tallies.end(),
+                     [](const ConversationTally& a, const ConversationTally& b) { return recency(a) > recency(b); });
+    const size_t listed = std::min(tallies.size(), recentConversationLimit);
+
+    std::vector<ConversationSummary> summaries;
+    summaries.reserve(listed);
+    for (size_t i = 0; i < listed; ++i) {
+        const ConversationTally& tally = tallies[i];
+        const ConversationRecord& record = records[tally.recordIndex];
+        double share = 0;
+        if (windowActualTokens >= 1) {
+            share = std::clamp(static_cast<double>(tally.actualTokens5h) / static_cast<double>(windowActualTokens),
+                               0.0, 1.0);
+        }
+        summaries.push_back(ConversationSummary{record.id, record.title, record.currentModel, tally.lastActiveAt,
+                                                tally.stepCount5h, tally.actualTokens5h, tally.totalActualTokens,
+                                                share});
+    }
+    return summaries;
+}
+
+}  // namespace halvorn
