@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CachedTranscript.h"
+#include "TranscriptLineParser.h"
+
+namespace halvorn {
+
+// Reads what was appended to a transcript since its state's consumed offset and hands every
+// complete line that holds a marker to the line parser, in file order.
+//
+// The bytes go through one buffer of bounded size, so a transcript of many gigabytes is never
+// held whole. Only complete lines are consumed: the offset ends just past the last line feed
+// read, and an incomplete last line is read again, with what follows it, on a later scan. A
+// marked line longer than a chunk is read once more on its own when its end is found.
+class TranscriptReader {
+public:
+    static constexpr size_t defaultChunkBytes = size_t{1} << 20;
+    // A marked line beyond this is skipped: decoding it would take many times its size.
+    static constexpr uint64_t maxDecodedLineBytes = uint64_t{16} << 20;
+
+    explicit TranscriptReader(size_t chunkBytes = defaultChunkBytes);
+
+    // Reads from the open descriptor `fd` until its end or a read error, advancing
+    // `state.lastByteOffset` over every line consumed.
+    void readIncrementalBytes(int fd, CachedTranscript& state, TranscriptLineParser& parser);
+
+    // Bytes read so far, over the reader's life.
+    uint64_t bytesRead() const { return bytesRead_; }
+
+private:
+    bool decodeLongLine(int fd, uint64_t begin, uint64_t end, CachedTranscript& state, TranscriptLineParser& parser);
+
+    size_t chunkBytes_;
+    std::unique_ptr<char[]> buffer_;  // two chunks and the parser's padding, made on first use
+    std::vector<char> longLine_;
+    uint64_t bytesRead_ = 0;
+};
+
+}  // namespace halvorn

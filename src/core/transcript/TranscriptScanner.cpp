@@ -1,0 +1,235 @@
+#include "TranscriptScanner.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "TranscriptTags.h"
+#include "model/UnicodeText.h"
+
+namespace halvorn {
+
+namespace {
+
+constexpr const char* kTranscriptInConversation = "/.system_generated/logs/transcript.jsonl";
+constexpr size_t kFallbackTitleCharacters = 6;
+
+// Owns an open directory stream.
+class Directory {
+public:
+    explicit Directory(const std::filesystem::path& path) : dir_(::opendir(path.c_str())) {}
+    ~Directory() {
+        if (dir_) ::closedir(dir_);
+    }
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+
+    DIR* get() const { return dir_; }
+
+private:
+    DIR* dir_;
+};
+
+std::filesystem::path homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    // No $HOME (a service, a stripped environment): ask the password database.
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir) {
+        return found->pw_dir;
+    }
+    return "/";
+}
+
+Instant modificationInstant(const struct stat& info) {
+    // Whole seconds are moved to the reference date first so the nanoseconds keep their precision.
+    return Instant{static_cast<double>(info.st_mtim.tv_sec - static_cast<time_t>(Instant::unixEpochOffset)) +
+                   static_cast<double>(info.st_mtim.tv_nsec) * 1e-9};
+}
+
+bool isDirectory(int directoryFd, const dirent& entry) {
+    if (entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
+    // The listing did not say, or it is a link: ask about what it leads to.
+    struct stat info {};
+    return ::fstatat(directoryFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::filesystem::path TranscriptScanner::defaultBrainDirectoryURL() {
+    return homeDirectory() / ".gemini" / "morvanta" / "brain";
+}
+
+TranscriptScanner::TranscriptScanner(std::filesystem::path brainDirectoryURL)
+    : TranscriptScanner(std::move(brainDirectoryURL), makePosixFileOpener()) {}
+
+TranscriptScanner::TranscriptScanner(std::filesystem::path brainDirectoryURL,
+                                     std::shared_ptr<TranscriptFileOpener> opener, size_t chunkBytes)
+    : brainDirectoryURL_(std::move(brainDirectoryURL)),
+      opener_(opener ? std::move(opener) : makePosixFileOpener()),
+      reader_(chunkBytes) {}
+
+std::vector<ConversationRecord> TranscriptScanner::scanAll() {
+    try {
+        ++scanNumber_;
+        listed_.clear();
+        cursor_ = 0;
+        const Directory directory(brainDirectoryURL_);
+        if (!directory.get()) {
+            forgetAll();
+            return {};
+        }
+        const int directoryFd = ::dirfd(directory.get());
+        std::vector<ConversationRecord> results;
+        results.reserve(cache_.size());
+        std::string relativePath;
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(directory.get());
+            if (!entry) {
+                if (errno != 0) {  // the listing broke off: treated as unreadable as a whole
+                    forgetAll();
+                    return {};
+                }
+                break;
+            }
+            if (entry->d_name[0] == '.' || !isDirectory(directoryFd, *entry)) continue;
+            examine(directoryFd, entry->d_name, relativePath, results);
+        }
+        // Every cached entry met in this scan is listed once: equal counts mean none went away.
+        if (listed_.size() != cache_.size()) {
+            std::erase_if(cache_, [this](const auto& item) { return item.second.lastSeenScan != scanNumber_; });
+        }
+        // Only entries seen in this scan are listed, so none of them was just erased.
+        previousListing_.swap(listed_);
+        return results;
+    } catch (...) {
+        // Out of memory mid-scan: a state may be half-updated, so start over on the next scan.
+        forgetAll();
+        return {};
+    }
+}
+
+void TranscriptScanner::forgetAll() {
+    cache_.clear();
+    listed_.clear();
+    previousListing_.clear();
+}
+
+TranscriptScanner::CacheNode& TranscriptScanner::cacheNode(const char* name, bool& inserted) {
+    inserted = false;
+    // A directory lists its entries in the same order from one scan to the next, so the entry is
+    // usually the next one of the previous listing: no hashing, and its successor can be fetched
+    // into the cache ahead of time.
+    CacheNode* node = nullptr;
+    if (cursor_ < previousListing_.size() && previousListing_[cursor_]->first == name) {
+        node = previousListing_[cursor_++];
+    } else if (cursor_ + 1 < previousListing_.size() && previousListing_[cursor_ + 1]->first == name) {
+        node = previousListing_[cursor_ + 1];  // the expected one was removed
+        cursor_ += 2;
+    } else {
+        auto found = cache_.find(std::string_view(name));
+        if (found == cache_.end()) {
+            found = cache_.try_emplace(name).first;
+            inserted = true;
+        }
+        node = &*found;
+    }
+    // Two ahead: the entry itself; one ahead (fetched the same way last time): its steps.
+    if (cursor_ + 1 < previousListing_.size()) {
+        const Entry& later = previousListing_[cursor_ + 1]->second;
+        __builtin_prefetch(&later);
+        __builtin_prefetch(&later.state.steps);
+        __builtin_prefetch(&later.lastSeenScan);
+    }
+    if (cursor_ < previousListing_.size()) __builtin_prefetch(previousListing_[cursor_]->second.state.steps.data());
+    listed_.push_back(node);
+    return *node;
+}
+
+void TranscriptScanner::examine(int directoryFd, const char* name, std::string& relativePath,
+                                std::vector<ConversationRecord>& results) {
+    relativePath.assign(name).append(kTranscriptInConversation);
+    struct stat info {};
+    if (::fstatat(directoryFd, relativePath.c_str(), &info, 0) != 0) return;
+    const Instant modified = modificationInstant(info);
+    const uint64_t size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+
+    bool inserted = false;
+    Entry& entry = cacheNode(name, inserted).second;
+    entry.lastSeenScan = scanNumber_;
+    if (inserted) {
+        // A name that is not valid UTF-8 still gives a usable id; the cache keeps the name itself.
+        entry.id = unicode::repairedUtf8(name);
+        entry.fallbackTitle = fallbackTitle(entry.id);
+    } else if (entry.state.modificationDate == modified && entry.state.lastByteOffset == size) {
+        results.push_back(buildRecord(entry.id, entry.fallbackTitle, entry.state));
+        return;
+    }
+
+    CachedTranscript& state = entry.state;
+    if (inserted || size < state.lastByteOffset) {
+        // New, or shorter than what was consumed (truncated or replaced): start over.
+        state = CachedTranscript{};
+        state.currentModel = parser_.modelName("Auto");
+    }
+    state.modificationDate = modified;
+    state.lastModifiedAt = modified;
+    if (state.lastByteOffset < size) readNewBytes(directoryFd, relativePath.c_str(), state);
+    results.push_back(buildRecord(entry.id, entry.fallbackTitle, entry.state));
+}
+
+void TranscriptScanner::readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state) {
+    const FileDescriptor file = opener_->openForReading(directoryFd, relativePath);
+    if (!file.valid()) return;  // tried again on the next scan
+    // Only regular files: a FIFO or a device put in a transcript's place would block or never end.
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    reader_.readIncrementalBytes(file.get(), state, parser_);
+    // Steps live as long as the scanner; spare capacity beyond an eighth is given back.
+    if (state.steps.capacity() - state.steps.size() > state.steps.size() / 8 + 8) state.steps.shrink_to_fit();
+}
+
+ConversationRecord TranscriptScanner::makeRecord(const std::string& id, const CachedTranscript& cached) {
+    return buildRecord(id, fallbackTitle(id), cached);
+}
+
+std::string TranscriptScanner::fallbackTitle(const std::string& id) {
+    return "会话 " + leadingCharacters(id, kFallbackTitleCharacters);
+}
+
+ConversationRecord TranscriptScanner::buildRecord(const std::string& id, const std::string& fallbackTitle,
+                                                  const CachedTranscript& cached) {
+    // The later of the file's modification instant and the last recorded step's time.
+    const Instant lastStep = cached.steps.empty() ? cached.lastModifiedAt : cached.steps.back().timestamp;
+    return ConversationRecord{
+        .id = id,
+        .title = cached.title.value_or(fallbackTitle),
+        .currentModel = cached.currentModel.str(),
+        .lastModifiedAt = lastStep >= cached.lastModifiedAt ? lastStep : cached.lastModifiedAt,
+        .steps = cached.steps,
+    };
+}
+
+const CachedTranscript* TranscriptScanner::cachedTranscript(const std::string& directoryName) const {
+    const auto found = cache_.find(directoryName);
+    return found == cache_.end() ? nullptr : &found->second.state;
+}
+
+size_t TranscriptScanner::cachedStepBytes() const {
+    size_t bytes = 0;
+    for (const auto& [name, entry] : cache_) {
+        bytes += entry.state.steps.capacity() * sizeof(StepUsage) + entry.state.seenStepIndices.heapBytes();
+    }
+    return bytes;
+}
+
+}  // namespace halvorn

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "CachedTranscript.h"
+#include "TranscriptFileOpener.h"
+#include "TranscriptLineParser.h"
+#include "TranscriptReader.h"
+#include "model/ConversationRecord.h"
+
+namespace halvorn {
+
+// Finds the transcripts of all conversations under the data directory
+// (<dir>/<conversation>/.system_generated/logs/transcript.jsonl) and returns one record per
+// conversation. Keeps each transcript's state between scans, so a later scan reads only the bytes
+// appended since and an unchanged transcript costs one metadata lookup.
+//
+// Plain and synchronous: one scan at a time, on whatever thread owns the scanner.
+class TranscriptScanner {
+public:
+    // ~/.gemini/morvanta/brain, from the current $HOME (or the password database) on every call.
+    static std::filesystem::path defaultBrainDirectoryURL();
+
+    explicit TranscriptScanner(std::filesystem::path brainDirectoryURL);
+    TranscriptScanner(std::filesystem::path brainDirectoryURL, std::shared_ptr<TranscriptFileOpener> opener,
+                      size_t chunkBytes = TranscriptReader::defaultChunkBytes);
+
+    // One full scan, in the order the directory lists its entries. Never fails: an unreadable
+    // data directory gives no records and forgets every transcript.
+    std::vector<ConversationRecord> scanAll();
+
+    // The record of one transcript's state; the title falls back to "会话 " and the first six
+    // characters of the id.
+    static ConversationRecord makeRecord(const std::string& id, const CachedTranscript& cached);
+
+    const std::filesystem::path& brainDirectoryURL() const { return brainDirectoryURL_; }
+
+    // Inspection, for tests and measurements.
+    size_t cachedTranscriptCount() const { return cache_.size(); }
+    const CachedTranscript* cachedTranscript(const std::string& directoryName) const;
+    uint64_t bytesRead() const { return reader_.bytesRead(); }
+    // Heap bytes the cache holds for its recorded steps: step records with their spare capacity
+    // and the seen-index sets. Names and titles are not counted.
+    size_t cachedStepBytes() const;
+
+private:
+    struct Entry {
+        CachedTranscript state;
+        std::string id;             // the directory name, as valid UTF-8
+        std::string fallbackTitle;  // computed once: it needs a character iterator
+        uint64_t lastSeenScan = 0;
+    };
+
+    using CacheNode = std::pair<const std::string, Entry>;
+
+    CacheNode& cacheNode(const char* name, bool& inserted);
+    void forgetAll();
+    void examine(int directoryFd, const char* name, std::string& relativePath, std::vector<ConversationRecord>& results);
+    void readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state);
+    static std::string fallbackTitle(const std::string& id);
+    static ConversationRecord buildRecord(const std::string& id, const std::string& fallbackTitle,
+                                          const CachedTranscript& cached);
+
+    std::filesystem::path brainDirectoryURL_;
+    std::shared_ptr<TranscriptFileOpener> opener_;
+    // Looked up by the listed name without making a string of it first.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> cache_;  // by directory name as listed
+    std::vector<CacheNode*> previousListing_;  // cache entries in the order the last scan met them
+    std::vector<CacheNode*> listed_;           // the same, for the scan under way
+    size_t cursor_ = 0;                        // where this scan is in previousListing_
+    TranscriptLineParser parser_;
+    TranscriptReader reader_;
+    uint64_t scanNumber_ = 0;
+};
+
+}  // namespace halvorn
