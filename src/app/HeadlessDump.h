@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "UserDefaults.h"
+#include "model/Instant.h"
 #include "resources/HostStatistics.h"
 
 namespace halvorn {

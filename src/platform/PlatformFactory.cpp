@@ -1,11 +1,48 @@
 #include "PlatformFactory.h"
 
+#include <unistd.h>
+
+#include <QGuiApplication>
+
+#include "TrayStatusItem.h"
+#include "qt/FileDialogImagePicker.h"
+#include "qt/FileSystemDirectoryWatcher.h"
+#include "x11/X11Workspace.h"
+#include "xdg/AutostartLoginItem.h"
 #include "xdg/JsonFileUserDefaults.h"
+#include "xdg/XdgDirectories.h"
 
 namespace halvorn::platform {
+
+namespace {
+
+std::filesystem::path ownExecutable() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path("halvorn") : path;
+}
+
+}  // namespace
 
 std::unique_ptr<UserDefaults> makeUserDefaults() {
     return std::make_unique<JsonFileUserDefaults>(JsonFileUserDefaults::defaultFile());
 }
+
+std::unique_ptr<DirectoryWatcher> makeDirectoryWatcher() { return std::make_unique<FileSystemDirectoryWatcher>(); }
+
+std::unique_ptr<LoginItemService> makeLoginItemService() {
+    return std::make_unique<AutostartLoginItem>(AutostartLoginItem::defaultEntry(), ownExecutable());
+}
+
+std::unique_ptr<ImageFilePicker> makeImageFilePicker() { return std::make_unique<FileDialogImagePicker>(); }
+
+std::unique_ptr<Workspace> makeWorkspace() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return makeX11Workspace();
+    return makeNullWorkspace();
+}
+
+std::unique_ptr<StatusItem> makeStatusItem() { return std::make_unique<TrayStatusItem>(); }
+
+std::filesystem::path applicationSupportDirectory() { return xdg::dataHome(); }
 
 }  // namespace halvorn::platform

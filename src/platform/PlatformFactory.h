@@ -1,12 +1,29 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
+#include "DirectoryWatcher.h"
+#include "ImageFilePicker.h"
+#include "LoginItemService.h"
+#include "StatusItem.h"
 #include "UserDefaults.h"
+#include "Workspace.h"
 
 // The one place that picks the platform backends.
 namespace halvorn::platform {
 
 std::unique_ptr<UserDefaults> makeUserDefaults();
+std::unique_ptr<DirectoryWatcher> makeDirectoryWatcher();
+std::unique_ptr<LoginItemService> makeLoginItemService();
+std::unique_ptr<ImageFilePicker> makeImageFilePicker();
+// X11 when the program runs on Qt's X11 platform; otherwise a workspace that lists nothing.
+std::unique_ptr<Workspace> makeWorkspace();
+
+// The tray item: our StatusNotifierItem, or the XEmbed tray icon where no watcher runs.
+std::unique_ptr<StatusItem> makeStatusItem();
+
+// Where the program keeps files of its own: $XDG_DATA_HOME (~/.local/share).
+std::filesystem::path applicationSupportDirectory();
 
 }  // namespace halvorn::platform

@@ -1,15 +1,7 @@
 #include "JsonFileUserDefaults.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <string>
-
 #include "XdgDirectories.h"
+#include "posix/AtomicFile.h"
 #include "posix/FileDescriptor.h"
 
 namespace halvorn {
@@ -29,32 +21,7 @@ nlohmann::json JsonFileUserDefaults::readObject() const {
 }
 
 bool JsonFileUserDefaults::writeObject(const nlohmann::json& object) {
-    std::error_code error;
-    const auto folder = file_.parent_path();
-    std::filesystem::create_directories(folder, error);
-    if (error) return false;
-
-    std::string temporary = (folder / ("." + file_.filename().string() + ".XXXXXX")).string();
-    FileDescriptor fd(::mkstemp(temporary.data()));
-    if (!fd) return false;
-    // Anything short of a completed rename leaves the old file untouched and removes the temporary.
-    struct RemoveUnlessRenamed {
-        const std::string& path;
-        bool renamed = false;
-        ~RemoveUnlessRenamed() {
-            if (!renamed) ::unlink(path.c_str());
-        }
-    } cleanup{temporary};
-
-    const std::string text = object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    if (!writeAll(fd.get(), text) || ::fsync(fd.get()) != 0 || !fd.close()) return false;
-    if (::rename(temporary.c_str(), file_.c_str()) != 0) return false;
-    cleanup.renamed = true;
-
-    // The rename itself reaches the disk with the folder.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir) ::fsync(dir.get());
-    return true;
+    return writeFileAtomically(file_, object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
 std::optional<nlohmann::json> JsonFileUserDefaults::value(std::string_view key) const {

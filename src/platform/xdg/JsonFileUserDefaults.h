@@ -7,8 +7,8 @@
 namespace halvorn {
 
 // The defaults as one JSON object in a file. Every read goes to the file, so separate processes
-// see each other's writes; every write lands atomically (a temporary file in the same folder,
-// flushed to disk, then renamed over the old one), so a reader never sees half a document.
+// see each other's writes; every write replaces the file atomically, so a reader never sees half
+// a document.
 class JsonFileUserDefaults final : public UserDefaults {
 public:
     explicit JsonFileUserDefaults(std::filesystem::path file);

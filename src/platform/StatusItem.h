@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+namespace halvorn {
+
+// The program's item in the desktop's tray. Hosts differ: some draw a wide picture at its true
+// size, others fit every picture into a square cell. The item is given both and publishes the
+// one its host can show; where only the square shows, the tooltip carries the figures too.
+class StatusItem : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // `wide`: the composite picture (may carry a device pixel ratio); `square`: its main icon.
+    virtual void setPictures(const QImage& wide, const QImage& square) = 0;
+    // `text` always shows; `figures` is added where the host shows only the square picture.
+    virtual void setToolTip(const QString& text, const QString& figures) = 0;
+    // Whether the current host shows the wide picture.
+    virtual bool showsWidePicture() const = 0;
+    // The item's place on screen when the host tells it (global, device-independent pixels).
+    virtual QRect geometryHint() const { return {}; }
+
+signals:
+    // Left click; `position` is where the host asks a popup to appear (or the pointer).
+    void activated(QPoint position);
+    // Right click; the menu belongs at `position`.
+    void contextMenuRequested(QPoint position);
+};
+
+}  // namespace halvorn

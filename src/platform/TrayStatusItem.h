@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "StatusItem.h"
+
+namespace halvorn {
+
+class StatusNotifierItem;
+class SystemTrayStatusItem;
+
+// The status item as the desktop can show it: our StatusNotifierItem while a watcher runs, the
+// XEmbed tray icon otherwise, switching when a watcher comes or goes. No tray at all is a quiet,
+// normal state: nothing shows and nothing fails.
+class TrayStatusItem final : public StatusItem {
+    Q_OBJECT
+
+public:
+    explicit TrayStatusItem(QObject* parent = nullptr);
+    ~TrayStatusItem() override;
+
+    void setPictures(const QImage& wide, const QImage& square) override;
+    void setToolTip(const QString& text, const QString& figures) override;
+    bool showsWidePicture() const override;
+    QRect geometryHint() const override;
+
+private:
+    void useFallback(bool fallback);
+
+    std::unique_ptr<StatusNotifierItem> notifierItem_;  // absent without a session bus
+    std::unique_ptr<SystemTrayStatusItem> trayIcon_;    // made when first needed
+    QImage wide_;
+    QImage square_;
+    QString toolTipText_;
+    QString toolTipFigures_;
+};
+
+}  // namespace halvorn

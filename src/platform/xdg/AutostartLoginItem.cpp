@@ -1,0 +1,79 @@
+#include "AutostartLoginItem.h"
+
+#include <string>
+
+#include "XdgDirectories.h"
+#include "posix/AtomicFile.h"
+#include "posix/FileDescriptor.h"
+
+namespace halvorn {
+
+namespace {
+
+// Exec arguments are quoted, with the characters the desktop entry format reserves escaped, so
+// an unusual install path cannot turn into extra arguments.
+std::string quotedExecArgument(const std::string& path) {
+    std::string quoted = "\"";
+    for (const char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+AutostartLoginItem::AutostartLoginItem(std::filesystem::path entry, std::filesystem::path executable)
+    : entry_(std::move(entry)), executable_(std::move(executable)) {}
+
+std::filesystem::path AutostartLoginItem::defaultEntry() { return xdg::configHome() / "autostart" / "halvorn.desktop"; }
+
+bool AutostartLoginItem::registerItem() {
+    const std::string text = "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Halvorn\n"
+                             "Exec=" + quotedExecArgument(executable_.string()) + "\n"
+                             "Terminal=false\n"
+                             "X-GNOME-Autostart-enabled=true\n";
+    return writeFileAtomically(entry_, text);
+}
+
+bool AutostartLoginItem::unregisterItem() {
+    std::error_code error;
+    std::filesystem::remove(entry_, error);
+    return !error;
+}
+
+bool AutostartLoginItem::isEnabled() const {
+    std::string text;
+    if (!readWholeFile(entry_, text)) return false;
+    // Only the main group counts; "Hidden=true" there means the entry was deleted by the user.
+    bool inMainGroup = false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find('\n', start);
+        const std::string line = trimmed(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (!line.empty() && line.front() == '[') {
+            inMainGroup = line == "[Desktop Entry]";
+        } else if (inMainGroup) {
+            const auto equals = line.find('=');
+            if (equals != std::string::npos && trimmed(line.substr(0, equals)) == "Hidden" &&
+                trimmed(line.substr(equals + 1)) == "true") {
+                return false;
+            }
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace halvorn

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "DirectoryWatcher.h"
+#include "ImageFilePicker.h"
+#include "LoginItemService.h"
+#include "ManagerTab.h"
+#include "RunningAppItem.h"
+#include "Scheduler.h"
+#include "SerialExecutor.h"
+#include "UserDefaults.h"
+#include "Workspace.h"
+#include "model/ConversationRecord.h"
+#include "model/QuotaSettings.h"
+#include "model/QuotaSnapshot.h"
+#include "model/SystemMetrics.h"
+
+namespace halvorn {
+
+// Everything the store drives, so tests can hand it fakes.
+struct AppStateStoreParts {
+    std::function<std::vector<ConversationRecord>()> scanAll;  // runs on scanExecutor
+    std::function<SystemMetrics()> sample;                     // runs on sampleExecutor
+    std::unique_ptr<SerialExecutor> scanExecutor;
+    std::unique_ptr<SerialExecutor> sampleExecutor;
+    std::unique_ptr<Scheduler> scheduler;
+    std::unique_ptr<DirectoryWatcher> directoryWatcher;
+    std::filesystem::path brainDirectory;
+    std::unique_ptr<UserDefaults> userDefaults;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<LoginItemService> loginItems;
+    std::unique_ptr<ImageFilePicker> imagePicker;
+    std::filesystem::path applicationSupportDirectory;  // the custom icon goes in "Halvorn" inside it
+    std::function<Instant()> clock = Instant::now;
+};
+
+// The one model of the interactive program. It lives on the main thread, drives the scanner and
+// the resource monitor, watches the data directory, decides when a new snapshot is published,
+// owns the settings and keeps the running applications. Surfaces read it and call its actions.
+//
+// Every observable property has its own change signal. Assigning a value equal to the current
+// one notifies nobody, except for runningApps, which notifies on every assignment.
+class AppStateStore : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppStateStore(AppStateStoreParts parts, QObject* parent = nullptr);
+    ~AppStateStore() override;
+
+    // The process-wide store with the real parts, made on first use on the main thread.
+    static AppStateStore& shared();
+
+    // Observable state.
+    const QuotaSnapshot& snapshot() const { return snapshot_; }
+    const SystemMetrics& systemMetrics() const { return systemMetrics_; }
+    const std::vector<RunningAppItem>& runningApps() const { return runningApps_; }
+    const std::vector<ConversationRecord>& lastRecords() const { return lastRecords_; }
+    const std::optional<Instant>& lastUpdatedAt() const { return lastUpdatedAt_; }
+    bool isRefreshing() const { return isRefreshing_; }
+    ChartScope selectedScope() const { return selectedScope_; }
+    void setSelectedScope(ChartScope scope);
+    ManagerTab selectedManagerTab() const { return selectedManagerTab_; }
+    void setSelectedManagerTab(ManagerTab tab);
+    const std::optional<std::string>& launchAtLoginStatusNote() const { return launchAtLoginStatusNote_; }
+    const QuotaSettings& settings() const { return settings_; }
+    // Saves, recomputes and publishes, re-checks monitoring and re-renders, even for an equal value.
+    void setSettings(const QuotaSettings& settings);
+
+    // Derived.
+    const TokenTotals& currentScopeTotals() const;
+    const std::vector<TimeBucket>& currentScopeBuckets() const;
+    std::vector<RunningAppItem> visibleBarApps() const;
+    bool launchAtLoginEnabled() const;
+
+    // Not observed: called after anything that changes what the status item or the capsule shows,
+    // and to bring up the console.
+    std::function<void()> onRenderStateChanged;
+    std::function<void()> onOpenManagerRequested;
+
+    // Lifecycle.
+    void startIfNeeded();
+    void syncMonitoringLifecycle();
+    void startMonitoring();
+    void stopMonitoring();
+    bool isMonitoringActive() const { return isMonitoringActive_; }
+    int64_t tickCounter() const { return tickCounter_; }
+
+    // Refresh. Each completes later on the main thread; `done` runs when it has (also when a quota
+    // refresh is dropped because one is already running).
+    void refreshAll(std::function<void()> done = {});
+    void refreshSystemMetrics(std::function<void()> done = {});
+    void refreshQuota(std::function<void()> done = {});
+    void recomputeFromCache(Instant now, bool force);
+
+    // User actions.
+    void setStatusBarEnabled(bool enabled);
+    void disableAllAndRestoreSystemState();
+    void syncRemainingPercentage(double percent);
+    void clearSyncCalibration();
+    void pickAndImportCustomIcon();
+    void resetCustomIcon();
+    void setLaunchAtLogin(bool enabled);
+
+    // Running applications.
+    void refreshRunningApps();
+    void activateApp(const RunningAppItem& item);
+
+    static constexpr const char* settingsKey = "com.morvanta.halvorn.settings.v3";
+    static constexpr const char* launchAtLoginFailureNote = "请先将 Halvorn.app 移至「应用程序」目录后再开启自启";
+
+signals:
+    void snapshotChanged();
+    void systemMetricsChanged();
+    void runningAppsChanged();
+    void lastRecordsChanged();
+    void lastUpdatedAtChanged();
+    void isRefreshingChanged();
+    void selectedScopeChanged();
+    void selectedManagerTabChanged();
+    void launchAtLoginStatusNoteChanged();
+    void settingsChanged();
+
+private:
+    void loadSettings();
+    void saveSettings();
+    void renderStateChanged();
+
+    void setSnapshot(const QuotaSnapshot& value);
+    void setSystemMetrics(const SystemMetrics& value);
+    void setRunningApps(std::vector<RunningAppItem> value);
+    void setLastRecords(std::vector<ConversationRecord> value);
+    void setLastUpdatedAt(std::optional<Instant> value);
+    void setIsRefreshing(bool value);
+    void setLaunchAtLoginStatusNote(std::optional<std::string> value);
+
+    void scheduleLoopPass(uint64_t generation);
+    void runLoopPass(uint64_t generation);
+    void attachDirectoryWatcher();
+    void scheduleDebouncedRefresh();
+
+    void setupWorkspaceObservers();
+    void handleWorkspaceEvent(std::optional<int32_t> pid, bool isActivation);
+    bool isFileManager(const std::optional<std::string>& bundleID) const;
+
+    AppStateStoreParts parts_;
+
+    QuotaSnapshot snapshot_ = QuotaSnapshot::empty();
+    SystemMetrics systemMetrics_ = SystemMetrics::empty();
+    std::vector<RunningAppItem> runningApps_;
+    std::vector<ConversationRecord> lastRecords_;
+    std::optional<Instant> lastUpdatedAt_;
+    bool isRefreshing_ = false;
+    ChartScope selectedScope_ = ChartScope::fiveHours;
+    ManagerTab selectedManagerTab_ = ManagerTab::overview;
+    std::optional<std::string> launchAtLoginStatusNote_;
+    QuotaSettings settings_;
+
+    std::vector<int32_t> mruPIDs_;
+    std::unique_ptr<DirectoryWatch> directorySource_;
+    std::unique_ptr<ScheduledCall> debounceTask_;
+    std::unique_ptr<ScheduledCall> timerTask_;
+    bool isMonitoringActive_ = false;
+    uint64_t loopGeneration_ = 0;  // bumped on every stop, so an old loop pass ends itself
+    Instant lastSnapshotCommitAt_{-63113904000.0};  // the distant past: the first computation publishes
+    int64_t tickCounter_ = 0;
+};
+
+}  // namespace halvorn

@@ -1,0 +1,36 @@
+#include <QCoreApplication>
+
+#include "AppStateStore.h"
+#include "PlatformFactory.h"
+#include "resources/SystemResourceMonitor.h"
+#include "resources/ProcHostStatistics.h"
+#include "transcript/TranscriptScanner.h"
+
+namespace halvorn {
+
+AppStateStore& AppStateStore::shared() {
+    static AppStateStore* const store = [] {
+        AppStateStoreParts parts;
+        parts.brainDirectory = TranscriptScanner::defaultBrainDirectoryURL();
+        // The scanner's cache and the monitor's previous counters live for the whole run; each is
+        // touched only by its own executor.
+        auto scanner = std::make_shared<TranscriptScanner>(parts.brainDirectory);
+        auto monitor = std::make_shared<SystemResourceMonitor>(makeProcHostStatistics());
+        parts.scanAll = [scanner] { return scanner->scanAll(); };
+        parts.sample = [monitor] { return monitor->sample(); };
+        parts.scanExecutor = SerialExecutor::makeThreadExecutor();
+        parts.sampleExecutor = SerialExecutor::makeThreadExecutor();
+        parts.scheduler = Scheduler::makeEventLoopScheduler();
+        parts.directoryWatcher = platform::makeDirectoryWatcher();
+        parts.userDefaults = platform::makeUserDefaults();
+        parts.workspace = platform::makeWorkspace();
+        parts.loginItems = platform::makeLoginItemService();
+        parts.imagePicker = platform::makeImageFilePicker();
+        parts.applicationSupportDirectory = platform::applicationSupportDirectory();
+        // Never released: it lives as long as the application object.
+        return new AppStateStore(std::move(parts), QCoreApplication::instance());
+    }();
+    return *store;
+}
+
+}  // namespace halvorn

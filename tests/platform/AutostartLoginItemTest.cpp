@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/TemporaryDirectory.h"
+#include "xdg/AutostartLoginItem.h"
+
+namespace halvorn {
+namespace {
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(AutostartLoginItemTest, RegistersAndUnregistersTheEntry) {
+    testing::TemporaryDirectory dir;
+    const auto entry = dir.path() / "autostart" / "halvorn.desktop";
+    AutostartLoginItem item(entry, "/opt/My Apps/halvorn");
+    EXPECT_FALSE(item.isEnabled());
+    ASSERT_TRUE(item.registerItem());
+    EXPECT_TRUE(item.isEnabled());
+    const std::string text = contents(entry);
+    EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
+    EXPECT_NE(text.find("Exec=\"/opt/My Apps/halvorn\"\n"), std::string::npos) << text;
+    ASSERT_TRUE(item.unregisterItem());
+    EXPECT_FALSE(item.isEnabled());
+    EXPECT_TRUE(item.unregisterItem()) << "removing an absent entry is no failure";
+}
+
+TEST(AutostartLoginItemTest, ReservedCharactersInThePathCannotBecomeArguments) {
+    testing::TemporaryDirectory dir;
+    const auto entry = dir.path() / "halvorn.desktop";
+    ASSERT_TRUE(AutostartLoginItem(entry, "/tmp/a\"b $(x) `y` 100%/halvorn").registerItem());
+    EXPECT_NE(contents(entry).find(R"(Exec="/tmp/a\"b \$(x) \`y\` 100%%/halvorn")"), std::string::npos)
+        << contents(entry);
+}
+
+TEST(AutostartLoginItemTest, HiddenEntryCountsAsDisabled) {
+    testing::TemporaryDirectory dir;
+    const auto entry = dir.path() / "halvorn.desktop";
+    AutostartLoginItem item(entry, "/usr/bin/halvorn");
+    const struct {
+        const char* text;
+        bool enabled;
+    } cases[] = {
+        {"[Desktop Entry]\nType=Application\nHidden=true\n", false},
+        {"[Desktop Entry]\nHidden = true\n", false},
+        {"[Desktop Entry]\nHidden=false\n", true},
+        {"[Desktop Entry]\nExec=x\n[Desktop Action new]\nHidden=true\n", true},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(entry) << c.text;
+        EXPECT_EQ(item.isEnabled(), c.enabled) << c.text;
+    }
+}
+
+TEST(AutostartLoginItemTest, UnwritableFolderReportsFailure) {
+    testing::TemporaryDirectory dir;
+    std::ofstream(dir.path() / "autostart") << "a file where the folder belongs";
+    AutostartLoginItem item(dir.path() / "autostart" / "halvorn.desktop", "/usr/bin/halvorn");
+    EXPECT_FALSE(item.registerItem());
+    EXPECT_FALSE(item.isEnabled());
+}
+
+}  // namespace
+}  // namespace halvorn

@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <QSignalSpy>
+
+#include "AppStateStore.h"
+#include "SnapshotCommitRule.h"
+#include "StoreFakes.h"
+#include "fake/InMemoryUserDefaults.h"
+#include "model/SettingsDocument.h"
+#include "support/TemporaryDirectory.h"
+
+namespace halvorn {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { makeStore(); }
+
+    void makeStore() {
+        store.reset();
+        AppStateStoreParts parts;
+        parts.scanAll = [this] {
+            ++scans;
+            return records;
+        };
+        parts.sample = [this] {
+            ++samples;
+            return SystemMetrics::make(now, 0.25, 1, 2);
+        };
+        auto scanExecutor = std::make_unique<testing::ManualExecutor>();
+        auto sampleExecutor = std::make_unique<testing::ManualExecutor>();
+        auto scheduler = std::make_unique<testing::ManualScheduler>();
+        auto watcher = std::make_unique<testing::FakeDirectoryWatcher>();
+        auto defaults = std::make_unique<InMemoryUserDefaults>();
+        auto loginItems = std::make_unique<testing::FakeLoginItems>();
+        auto picker = std::make_unique<testing::FakeImagePicker>();
+        imagePicker = picker.get();
+        scanQueue = scanExecutor.get();
+        sampleQueue = sampleExecutor.get();
+        time = scheduler.get();
+        directory = watcher.get();
+        userDefaults = defaults.get();
+        login = loginItems.get();
+        if (storedSettings) defaults->values[AppStateStore::settingsKey] = *storedSettings;
+        parts.scanExecutor = std::move(scanExecutor);
+        parts.sampleExecutor = std::move(sampleExecutor);
+        parts.scheduler = std::move(scheduler);
+        parts.directoryWatcher = std::move(watcher);
+        parts.userDefaults = std::move(defaults);
+        parts.loginItems = std::move(loginItems);
+        parts.imagePicker = std::move(picker);
+        parts.applicationSupportDirectory = applicationSupport.path();
+        parts.brainDirectory = "/nonexistent";
+        parts.clock = [this] { return now; };
+        store = std::make_unique<AppStateStore>(std::move(parts));
+        store->onRenderStateChanged = [this] { events.push_back("render"); };
+    }
+
+    // Lets the scanner and the monitor finish whatever they were asked to do.
+    void finishWork() {
+        while (scanQueue->pending() + sampleQueue->pending() > 0) {
+            sampleQueue->runAll();
+            scanQueue->runAll();
+        }
+    }
+
+    // Moves time a millisecond at a time, letting the scanner and the monitor answer at once,
+    // as they would between two timer events.
+    void advance(std::chrono::milliseconds by) {
+        for (auto step = 0ms; step < by; step += 1ms) {
+            time->advance(1ms);
+            finishWork();
+        }
+    }
+
+    static ConversationRecord recordWithSteps(Instant at, int steps) {
+        ConversationRecord record{"c1", "title", "Auto", at, {}};
+        for (int i = 0; i < steps; ++i) record.steps.push_back({i, at, 100, 0, 50, "Auto"});
+        return record;
+    }
+
+    Instant now{780000000};
+    std::vector<ConversationRecord> records;
+    std::optional<std::string> storedSettings;
+    int scans = 0;
+    int samples = 0;
+    std::vector<std::string> events;
+    testing::ManualExecutor* scanQueue = nullptr;
+    testing::ManualExecutor* sampleQueue = nullptr;
+    testing::ManualScheduler* time = nullptr;
+    testing::FakeDirectoryWatcher* directory = nullptr;
+    InMemoryUserDefaults* userDefaults = nullptr;
+    testing::FakeLoginItems* login = nullptr;
+    testing::FakeImagePicker* imagePicker = nullptr;
+    testing::TemporaryDirectory applicationSupport;
+    std::unique_ptr<AppStateStore> store;
+};
+
+TEST(SnapshotCommitRuleTest, PublishesOnAShownFigureOrOnceAMinute) {
+    QuotaSnapshot published;
+    published.remainingRatio = 0.504;
+    const Instant commit{1000};
+    const auto changed = [&](auto edit) {
+        QuotaSnapshot candidate = published;
+        edit(candidate);
+        return shouldCommitSnapshot(candidate, published, commit + 10, commit);
+    };
+    EXPECT_FALSE(changed([](QuotaSnapshot&) {}));
+    EXPECT_FALSE(changed([](QuotaSnapshot& s) { s.remainingRatio = 0.496; })) << "both show 50 %";
+    EXPECT_FALSE(changed([](QuotaSnapshot& s) { s.totalsToday.inputTokens = 5; })) << "today is not compared";
+    EXPECT_FALSE(changed([](QuotaSnapshot& s) { s.burnRateTokensPerMinute = 99; }));
+    EXPECT_TRUE(changed([](QuotaSnapshot& s) { s.totals5h.stepCount = 1; }));
+    EXPECT_TRUE(changed([](QuotaSnapshot& s) { s.totals5h.outputTokens = 1; }));
+    EXPECT_TRUE(changed([](QuotaSnapshot& s) { s.totals7d.inputTokens = 1; }));
+    EXPECT_TRUE(changed([](QuotaSnapshot& s) { s.activeConversationCount5h = 1; }));
+    EXPECT_TRUE(changed([](QuotaSnapshot& s) { s.isCalibrated = true; }));
+    EXPECT_TRUE(changed([](QuotaSnapshot& s) { s.budget5h = 1; }));
+    EXPECT_TRUE(changed([](QuotaSnapshot& s) { s.isActivelyRunning = true; }));
+
+    published.remainingRatio = 0.505;
+    EXPECT_TRUE(changed([](QuotaSnapshot& s) { s.remainingRatio = 0.494; })) << "51 % against 49 %";
+
+    EXPECT_FALSE(shouldCommitSnapshot(published, published, commit + 59.9, commit));
+    EXPECT_TRUE(shouldCommitSnapshot(published, published, commit + 60, commit));
+}
+
+TEST_F(StoreTest, ConstructionLoadsSettingsWithoutScanningOrMonitoring) {
+    storedSettings = encodeSettingsDocument(QuotaSettings{.preset = QuotaPreset::free});
+    makeStore();
+    EXPECT_EQ(store->settings().preset, QuotaPreset::free);
+    EXPECT_FALSE(store->isMonitoringActive());
+    EXPECT_EQ(scanQueue->submitted + sampleQueue->submitted, 0);
+    EXPECT_EQ(userDefaults->values.size(), 1u) << "loading writes nothing back";
+    EXPECT_EQ(store->snapshot(), QuotaSnapshot::empty());
+}
+
+TEST_F(StoreTest, NewStepPublishesAtOnceAndNothingNewOnlyAfterAMinute) {
+    QSignalSpy published(store.get(), &AppStateStore::snapshotChanged);
+    store->refreshQuota();
+    finishWork();
+    EXPECT_EQ(published.count(), 1) << "the first computation always publishes";
+    EXPECT_EQ(store->snapshot().generatedAt, now);
+
+    now = now + 10;
+    store->refreshQuota();
+    finishWork();
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(store->snapshot().generatedAt, now - 10);
+
+    records = {recordWithSteps(now - 5, 1)};
+    now = now + 1;
+    store->refreshQuota();
+    finishWork();
+    EXPECT_EQ(published.count(), 2) << "a new step in the window";
+    EXPECT_EQ(store->snapshot().totals5h.stepCount, 1);
+
+    now = now + 59;
+    store->refreshQuota();
+    finishWork();
+    EXPECT_EQ(published.count(), 2);
+    now = now + 1;
+    store->refreshQuota();
+    finishWork();
+    EXPECT_EQ(published.count(), 3) << "60 s after the last publication";
+}
+
+TEST_F(StoreTest, RefreshRequestedWhileOneRunsIsDropped) {
+    QSignalSpy refreshing(store.get(), &AppStateStore::isRefreshingChanged);
+    store->refreshQuota();
+    EXPECT_TRUE(store->isRefreshing());
+    bool secondDone = false;
+    store->refreshQuota([&] { secondDone = true; });
+    EXPECT_TRUE(secondDone) << "dropped at once, not queued";
+    EXPECT_EQ(scanQueue->pending(), 1u);
+    finishWork();
+    EXPECT_EQ(scans, 1);
+    EXPECT_FALSE(store->isRefreshing());
+    EXPECT_EQ(refreshing.count(), 2);
+    EXPECT_TRUE(store->lastUpdatedAt().has_value());
+}
+
+TEST_F(StoreTest, DirectoryEventsAreDebounced) {
+    store->startMonitoring();
+    ASSERT_EQ(directory->liveWatches(), 1u);
+    directory->fire();
+    advance(200ms);
+    directory->fire();
+    advance(449ms);
+    EXPECT_EQ(scans, 0);
+    advance(1ms);
+    EXPECT_EQ(scans, 1) << "one refresh, 0.45 s after the second event";
+    advance(2000ms);
+    EXPECT_EQ(scans, 1);
+}
+
+TEST_F(StoreTest, StoppingCancelsAPendingDebouncedRefresh) {
+    store->startMonitoring();
+    directory->fire();
+    store->stopMonitoring();
+    EXPECT_EQ(directory->liveWatches(), 0u);
+    advance(10s);
+    EXPECT_EQ(scans, 0);
+    EXPECT_EQ(samples, 0);
+    EXPECT_EQ(time->livePending(), 0u);
+}
+
+TEST_F(StoreTest, NoWatchWhileTheDirectoryIsMissing) {
+    directory->directoryExists = false;
+    store->startMonitoring();
+    EXPECT_TRUE(store->isMonitoringActive());
+    EXPECT_EQ(directory->liveWatches(), 0u);
+    advance(6s);
+    EXPECT_EQ(scans, 1) << "the loop still scans";
+}
+
+TEST_F(StoreTest, LoopSleepsFirstSamplesEveryPassAndScansEverySecond) {
+    store->startMonitoring();
+    advance(2999ms);
+    EXPECT_EQ(samples, 0);
+    advance(1ms);
+    EXPECT_EQ(samples, 1);
+    EXPECT_EQ(scans, 0);
+    advance(3s);
+    EXPECT_EQ(samples, 2);
+    EXPECT_EQ(scans, 1);
+    advance(6s);
+    EXPECT_EQ(samples, 4);
+    EXPECT_EQ(scans, 2);
+    EXPECT_EQ(store->tickCounter(), 4);
+
+    store->stopMonitoring();
+    store->startMonitoring();
+    advance(3s);
+    EXPECT_EQ(store->tickCounter(), 5) << "never reset";
+    EXPECT_EQ(scans, 2) << "an odd pass only samples";
+}
+
+TEST_F(StoreTest, IntervalIsClampedAndReadAfreshEachPass) {
+    const struct {
+        int64_t setting;
+        std::chrono::milliseconds interval;
+    } cases[] = {{0, 1s}, {-5, 1s}, {1, 1s}, {7, 7s}, {15, 15s}, {60, 15s}};
+    for (const auto& c : cases) {
+        makeStore();
+        QuotaSettings s = store->settings();
+        s.resourceRefreshSeconds = c.setting;
+        store->setSettings(s);  // starts monitoring: the status item is on
+        const int before = samples;
+        advance(c.interval - 1ms);
+        EXPECT_EQ(samples, before) << c.setting;
+        advance(1ms);
+        EXPECT_EQ(samples, before + 1) << c.setting;
+    }
+}
+
+TEST_F(StoreTest, BothSurfacesOffStopsMonitoringAndEnablingOneRestartsItWithoutAScan) {
+    store->startIfNeeded();
+    QCoreApplication::processEvents();  // the launch refresh is a task of its own
+    finishWork();
+    EXPECT_TRUE(store->isMonitoringActive());
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(samples, 1);
+
+    store->disableAllAndRestoreSystemState();
+    EXPECT_FALSE(store->isMonitoringActive());
+    advance(30s);
+    EXPECT_EQ(samples, 1);
+    EXPECT_EQ(scans, 1);
+
+    QuotaSettings s = store->settings();
+    s.showFloatingHUD = true;
+    store->setSettings(s);
+    EXPECT_TRUE(store->isMonitoringActive());
+    finishWork();
+    EXPECT_EQ(scans, 1) << "the loop sleeps first";
+    advance(6s);
+    EXPECT_EQ(scans, 2);
+}
+
+TEST_F(StoreTest, SettingsAssignmentSavesRecomputesSyncsAndRendersInOrder) {
+    QSignalSpy settingsSpy(store.get(), &AppStateStore::settingsChanged);
+    QSignalSpy snapshotSpy(store.get(), &AppStateStore::snapshotChanged);
+    // Render callbacks see the new settings already saved.
+    store->onRenderStateChanged = [this] {
+        const bool saved = userDefaults->values.count(AppStateStore::settingsKey) == 1;
+        events.push_back(std::string("render saved=") + (saved ? "1" : "0") +
+                         " monitoring=" + (store->isMonitoringActive() ? "1" : "0"));
+    };
+    QuotaSettings s = store->settings();
+    s.preset = QuotaPreset::ultra5x;
+    store->setSettings(s);
+    EXPECT_EQ(events, (std::vector<std::string>{"render saved=1 monitoring=0", "render saved=1 monitoring=1"}))
+        << "recompute publishes (first render), monitoring is synced, then rendered again";
+    EXPECT_EQ(store->snapshot().budget5h, 50000000);
+    EXPECT_EQ(settingsSpy.count(), 1);
+    EXPECT_EQ(decodeSettingsDocument(userDefaults->values[AppStateStore::settingsKey].get<std::string>()), s);
+
+    // An equal value notifies nobody, but is still saved, recomputed and rendered.
+    events.clear();
+    userDefaults->values.clear();
+    now = now + 1;
+    store->setSettings(s);
+    EXPECT_EQ(settingsSpy.count(), 1);
+    EXPECT_EQ(userDefaults->values.count(AppStateStore::settingsKey), 1u);
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(store->snapshot().generatedAt, now) << "forced recomputation publishes";
+    EXPECT_EQ(snapshotSpy.count(), 2);
+}
+
+TEST_F(StoreTest, EqualAssignmentsNotifyNobody) {
+    QSignalSpy scope(store.get(), &AppStateStore::selectedScopeChanged);
+    QSignalSpy tab(store.get(), &AppStateStore::selectedManagerTabChanged);
+    store->setSelectedScope(ChartScope::fiveHours);
+    store->setSelectedManagerTab(ManagerTab::overview);
+    EXPECT_EQ(scope.count() + tab.count(), 0);
+    store->setSelectedScope(ChartScope::today);
+    store->setSelectedManagerTab(ManagerTab::quota);
+    EXPECT_EQ(scope.count(), 1);
+    EXPECT_EQ(tab.count(), 1);
+    EXPECT_EQ(&store->currentScopeTotals(), &store->snapshot().totalsToday);
+    EXPECT_EQ(&store->currentScopeBuckets(), &store->snapshot().bucketsToday);
+
+    QSignalSpy apps(store.get(), &AppStateStore::runningAppsChanged);
+    store->refreshRunningApps();
+    store->refreshRunningApps();
+    EXPECT_EQ(apps.count(), 2) << "the application list notifies on every assignment";
+}
+
+TEST_F(StoreTest, Calibration) {
+    const struct {
+        double entered;
+        double stored;
+    } cases[] = {{120, 100}, {-3, 0}, {63.4, 63.4}, {std::nan(""), 100}};
+    for (const auto& c : cases) {
+        store->syncRemainingPercentage(c.entered);
+        EXPECT_EQ(store->settings().syncedRemainingPercent, c.stored) << c.entered;
+        EXPECT_EQ(store->settings().syncTimestamp, now);
+    }
+    store->syncRemainingPercentage(40);
+    EXPECT_TRUE(store->snapshot().isCalibrated);
+    EXPECT_DOUBLE_EQ(store->snapshot().remainingRatio, 0.4);
+    store->clearSyncCalibration();
+    EXPECT_FALSE(store->settings().syncedRemainingPercent || store->settings().syncTimestamp);
+    EXPECT_FALSE(store->snapshot().isCalibrated);
+}
+
+TEST_F(StoreTest, LaunchAtLoginNote) {
+    login->refuse = true;
+    store->setLaunchAtLogin(true);
+    EXPECT_EQ(store->launchAtLoginStatusNote(), AppStateStore::launchAtLoginFailureNote);
+    EXPECT_FALSE(store->launchAtLoginEnabled());
+    login->refuse = false;
+    store->setLaunchAtLogin(true);
+    EXPECT_EQ(store->launchAtLoginStatusNote(), std::nullopt);
+    EXPECT_TRUE(store->launchAtLoginEnabled());
+    store->setLaunchAtLogin(false);
+    EXPECT_FALSE(store->launchAtLoginEnabled());
+}
+
+TEST_F(StoreTest, IconImportSwitchesToTheCustomImageOnlyWhenTheFileIsWritten) {
+    const auto source = applicationSupport.path() / "picked.png";
+    QImage picture(512, 256, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(source.string())));
+
+    store->pickAndImportCustomIcon();
+    EXPECT_EQ(imagePicker->lastTitle, "选择自定义状态栏图标");
+    EXPECT_EQ(imagePicker->lastMessage, "支持 PNG、JPG、SVG 或 ICNS 图片");
+    EXPECT_EQ(store->settings().mainIconStyle, MainIconStyle::quotaRing) << "cancelled";
+
+    imagePicker->answer = source.string();
+    QuotaSettings before = store->settings();
+    before.showMainIcon = false;
+    before.customIconTemplate = true;
+    store->setSettings(before);
+    store->pickAndImportCustomIcon();
+    const auto icon = applicationSupport.path() / "Halvorn" / "custom-icon.png";
+    EXPECT_EQ(store->settings().customIconPath, icon.string());
+    EXPECT_EQ(store->settings().mainIconStyle, MainIconStyle::customImage);
+    EXPECT_TRUE(store->settings().showMainIcon);
+    EXPECT_TRUE(store->settings().customIconTemplate) << "kept";
+    EXPECT_EQ(QImage(QString::fromStdString(icon.string())).size(), QSize(64, 64));
+
+    store->resetCustomIcon();
+    EXPECT_EQ(store->settings().mainIconStyle, MainIconStyle::quotaRing);
+    EXPECT_FALSE(store->settings().customIconPath);
+    EXPECT_TRUE(std::filesystem::exists(icon)) << "the file stays";
+
+    // A file that cannot be written leaves the settings as they were.
+    std::filesystem::remove(icon);
+    std::filesystem::create_directories(icon / "blocker");
+    const QuotaSettings unchanged = store->settings();
+    store->pickAndImportCustomIcon();
+    EXPECT_EQ(store->settings(), unchanged);
+
+    imagePicker->answer = (applicationSupport.path() / "not-an-image.png").string();
+    std::ofstream(*imagePicker->answer) << "junk";
+    store->pickAndImportCustomIcon();
+    EXPECT_EQ(store->settings(), unchanged);
+}
+
+}  // namespace
+}  // namespace halvorn

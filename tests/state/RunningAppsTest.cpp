@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "AppStateStore.h"
+#include "StoreFakes.h"
+#include "fake/FakeWorkspace.h"
+
+namespace halvorn {
+namespace {
+
+class RunningAppsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto fake = std::make_unique<FakeWorkspace>();
+        workspace = fake.get();
+        workspace->ownPid = 99;
+        workspace->fileManager = "org.gnome.Nautilus";
+        for (int32_t pid : {10, 20, 30, 40}) workspace->applications.push_back(app(pid));
+        workspace->applications.push_back(app(99));  // this program
+        RunningApplication panel = app(50);
+        panel.isRegular = false;
+        workspace->applications.push_back(panel);
+        RunningApplication files = app(60, "org.gnome.Nautilus");
+        files.icon = QImage();
+        files.localizedName.reset();
+        files.bundlePath = "/usr/share/applications/org.gnome.Nautilus.desktop";
+        workspace->applications.push_back(files);
+
+        AppStateStoreParts parts;
+        parts.scanAll = [] { return std::vector<ConversationRecord>{}; };
+        parts.sample = [] { return SystemMetrics{}; };
+        parts.scanExecutor = std::make_unique<testing::ManualExecutor>();
+        parts.sampleExecutor = std::make_unique<testing::ManualExecutor>();
+        parts.scheduler = std::make_unique<testing::ManualScheduler>();
+        parts.workspace = std::move(fake);
+        store = std::make_unique<AppStateStore>(std::move(parts));
+    }
+
+    static RunningApplication app(int32_t pid, std::string bundle = {}) {
+        RunningApplication a;
+        a.processIdentifier = pid;
+        a.bundleIdentifier = bundle.empty() ? "app" + std::to_string(pid) : bundle;
+        a.localizedName = "App " + std::to_string(pid);
+        a.icon = QImage(8, 8, QImage::Format_ARGB32);
+        a.icon.fill(Qt::white);
+        return a;
+    }
+
+    std::vector<int32_t> order() const {
+        std::vector<int32_t> ids;
+        for (const auto& item : store->runningApps()) ids.push_back(item.id);
+        return ids;
+    }
+
+    void activate(int32_t pid) {
+        workspace->frontmost = pid;
+        workspace->emitActivated(pid);
+        QCoreApplication::processEvents();  // notifications are handled in a task of their own
+    }
+
+    void set(auto edit) {
+        QuotaSettings s = store->settings();
+        edit(s);
+        store->setSettings(s);
+    }
+
+    FakeWorkspace* workspace = nullptr;
+    std::unique_ptr<AppStateStore> store;
+};
+
+TEST_F(RunningAppsTest, ListsRegularAppsOtherThanThisOneInPlatformOrderWithFallbacks) {
+    EXPECT_EQ(order(), (std::vector<int32_t>{10, 20, 30, 40, 60}));
+    const RunningAppItem& files = store->runningApps().back();
+    EXPECT_EQ(files.name, "App");
+    EXPECT_EQ(files.icon, workspace->fileIcon);
+    EXPECT_EQ(workspace->iconRequests.back(), "/usr/share/applications/org.gnome.Nautilus.desktop");
+    EXPECT_FALSE(files.isActive);
+}
+
+TEST_F(RunningAppsTest, RecencyOrderFollowsActivations) {
+    workspace->frontmost = 30;
+    store->refreshRunningApps();
+    EXPECT_EQ(order(), (std::vector<int32_t>{30, 10, 20, 40, 60})) << "only the frontmost one moves at first";
+    EXPECT_TRUE(store->runningApps().front().isActive);
+
+    activate(20);
+    activate(40);
+    activate(10);
+    activate(10);
+    EXPECT_EQ(order(), (std::vector<int32_t>{10, 40, 20, 30, 60}));
+
+    // A quitting application disappears; a notification without an application still refreshes.
+    std::erase_if(workspace->applications, [](const RunningApplication& a) { return a.processIdentifier == 40; });
+    workspace->emitTerminated(std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order(), (std::vector<int32_t>{10, 20, 30, 60}));
+    workspace->applications.push_back(app(40));
+    workspace->emitLaunched(40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order(), (std::vector<int32_t>{10, 20, 30, 60, 40})) << "back, as never activated";
+}
+
+TEST_F(RunningAppsTest, FileManagerLeftOutOnRequestEvenWhenFrontmost) {
+    activate(60);
+    EXPECT_EQ(order().front(), 60);
+    set([](QuotaSettings& s) {
+        s.excludeFinderInBar = true;
+        s.runningAppsMode = RunningAppsMode::frontmostOnly;
+    });
+    store->refreshRunningApps();
+    EXPECT_EQ(order(), (std::vector<int32_t>{10, 20, 30, 40}));
+    EXPECT_TRUE(std::none_of(store->runningApps().begin(), store->runningApps().end(),
+                             [](const RunningAppItem& i) { return i.isActive; }));
+    ASSERT_EQ(store->visibleBarApps().size(), 1u);
+    EXPECT_EQ(store->visibleBarApps().front().id, 10) << "the first listed stands in for the frontmost";
+}
+
+TEST_F(RunningAppsTest, VisibleBarApps) {
+    activate(30);
+    const struct {
+        bool show;
+        RunningAppsMode mode;
+        int64_t max;
+        std::vector<int32_t> visible;
+    } cases[] = {
+        {true, RunningAppsMode::recentActive, 4, {30, 10, 20, 40}},
+        {true, RunningAppsMode::recentActive, 8, {30, 10, 20, 40, 60}},
+        {true, RunningAppsMode::recentActive, 0, {}},
+        {true, RunningAppsMode::frontmostOnly, 4, {30}},
+        {false, RunningAppsMode::recentActive, 4, {}},
+    };
+    for (const auto& c : cases) {
+        set([&](QuotaSettings& s) {
+            s.showRunningAppsInBar = c.show;
+            s.runningAppsMode = c.mode;
+            s.maxRunningAppsInBar = c.max;
+        });
+        std::vector<int32_t> ids;
+        for (const auto& item : store->visibleBarApps()) ids.push_back(item.id);
+        EXPECT_EQ(ids, c.visible) << c.max;
+    }
+}
+
+TEST_F(RunningAppsTest, ActivateAppAsksTheDesktop) {
+    store->activateApp(store->runningApps()[2]);
+    EXPECT_EQ(workspace->activations, (std::vector<int32_t>{30}));
+}
+
+}  // namespace
+}  // namespace halvorn
