@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "model/SettingsDocument.h"
+#include "support/ProgramRun.h"
+#include "support/TemporaryDirectory.h"
+
+namespace halvorn {
+namespace {
+
+using Json = nlohmann::json;
+
+// Runs the real program with HOME pointing at a fresh folder.
+class HeadlessProgramTest : public ::testing::Test {
+protected:
+    testing::ProgramResult run(const std::vector<std::string>& arguments,
+                               std::chrono::milliseconds limit = std::chrono::seconds(60),
+                               const std::string& stdoutPath = {}) {
+        return testing::runProgram(HALVORN_EXECUTABLE, arguments,
+                                   {"HOME=" + home.path().string(), "XDG_CONFIG_HOME=", "QT_QPA_PLATFORM=offscreen"},
+                                   scratch.path(), limit, stdoutPath);
+    }
+
+    void storeSettings(const std::string& document) {
+        std::filesystem::create_directories(home.path() / ".config" / "halvorn");
+        std::ofstream(home.path() / ".config" / "halvorn" / "defaults.json")
+            << Json{{std::string(settingsDefaultsKey), document}}.dump();
+    }
+
+    static std::vector<std::string> keysInOrder(const Json& object) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : object.items()) keys.push_back(key);
+        return keys;
+    }
+
+    testing::TemporaryDirectory home;
+    testing::TemporaryDirectory scratch;
+};
+
+TEST_F(HeadlessProgramTest, EmptyHomePrintsTheDefaultReport) {
+    const auto result = run({"--dump-json"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    ASSERT_GE(result.out.size(), 2u);
+    EXPECT_EQ(result.out.substr(result.out.size() - 2), "}\n") << "one line feed after the closing brace";
+
+    const Json report = Json::parse(result.out);
+    EXPECT_EQ(keysInOrder(report), (std::vector<std::string>{"quotaSnapshot", "systemMetrics"}));
+    const Json& snapshot = report["quotaSnapshot"];
+    EXPECT_EQ(snapshot["budget5h"], 10000000);
+    EXPECT_EQ(snapshot["remainingRatio"], 1);
+    EXPECT_EQ(snapshot["usedRatio"], 0);
+    EXPECT_FALSE(snapshot.contains("nextRecoveryInSeconds"));
+    EXPECT_FALSE(snapshot.contains("fullResetInSeconds"));
+    EXPECT_EQ(snapshot["buckets5h"].size(), 15u);
+    EXPECT_EQ(snapshot["bucketsToday"].size(), 24u);
+    EXPECT_EQ(snapshot["buckets7d"].size(), 7u);
+    EXPECT_TRUE(snapshot["recentConversations"].empty());
+    // The text itself has the keys sorted at every level (the parsed object would sort them anyway).
+    EXPECT_LT(result.out.find("\"activeConversationCount5h\""), result.out.find("\"buckets5h\""));
+    EXPECT_LT(result.out.find("\"buckets7d\""), result.out.find("\"bucketsToday\""));
+    EXPECT_LT(result.out.find("\"actualTokens\""), result.out.find("\"endDate\""));
+    const std::string generatedAt = snapshot["generatedAt"];
+    EXPECT_EQ(generatedAt.size(), 20u);
+    EXPECT_EQ(generatedAt.back(), 'Z');
+    EXPECT_GT(report["systemMetrics"]["memoryTotalBytes"].get<uint64_t>(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(home.path() / ".config")) << "the headless run writes nothing";
+}
+
+TEST_F(HeadlessProgramTest, OnlyTheExactArgumentSelectsTheHeadlessMode) {
+    const auto headless = run({"a", "--dump-json", "b"});
+    EXPECT_EQ(headless.exitStatus, 0);
+    EXPECT_TRUE(Json::parse(headless.out).contains("quotaSnapshot"));
+
+    // The others start the interactive program, which keeps running until it is stopped.
+    for (const char* argument : {"--DUMP-JSON", "--dump-json=1"}) {
+        const auto interactive = run({argument}, std::chrono::milliseconds(2500));
+        EXPECT_TRUE(interactive.timedOut) << argument;
+        EXPECT_EQ(interactive.out, "") << argument;
+    }
+}
+
+TEST_F(HeadlessProgramTest, StoredSettingsApplyAsAWholeOrNotAtAll) {
+    Json document = Json::parse(encodeSettingsDocument(QuotaSettings{.preset = QuotaPreset::ultra20x}));
+    storeSettings(document.dump());
+    EXPECT_EQ(Json::parse(run({"--dump-json"}).out)["quotaSnapshot"]["budget5h"], 200000000);
+
+    document.erase("excludeFinderInBar");
+    storeSettings(document.dump());
+    EXPECT_EQ(Json::parse(run({"--dump-json"}).out)["quotaSnapshot"]["budget5h"], 10000000);
+
+    std::ofstream(home.path() / ".config" / "halvorn" / "defaults.json") << "not json";
+    EXPECT_EQ(Json::parse(run({"--dump-json"}).out)["quotaSnapshot"]["budget5h"], 10000000);
+}
+
+TEST_F(HeadlessProgramTest, FailedWriteToStandardOutputIsNotSuccess) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const auto result = run({"--dump-json"}, std::chrono::seconds(60), "/dev/full");
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+}  // namespace
+}  // namespace halvorn
