@@ -1,0 +1,47 @@
+#include "ActivityCapsuleBar.h"
+
+#include <algorithm>
+
+#include <QPainter>
+
+namespace halvorn {
+
+ActivityCapsuleBar::ActivityCapsuleBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_Hover); }
+
+void ActivityCapsuleBar::setBar(double barHeight, const QBrush& fill, double opacity) {
+    barHeight_ = barHeight;
+    fill_ = fill;
+    opacity_ = opacity;
+    update();
+}
+
+void ActivityCapsuleBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity_);
+    const double h = std::min(barHeight_, static_cast<double>(height()));
+    const QRectF bar(0, height() - h, width(), h);
+    const double radius = std::min(bar.width(), bar.height()) / 2;
+    // The gradient spans the bar itself: top-leading to bottom-trailing.
+    QBrush brush = fill_;
+    if (const QGradient* gradient = fill_.gradient(); gradient && gradient->type() == QGradient::LinearGradient) {
+        QLinearGradient fitted(bar.topLeft(), bar.bottomRight());
+        fitted.setStops(gradient->stops());
+        brush = QBrush(fitted);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    painter.drawRoundedRect(bar, radius, radius);
+}
+
+void ActivityCapsuleBar::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    emit pointerEntered();
+}
+
+void ActivityCapsuleBar::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    emit pointerLeft();
+}
+
+}  // namespace halvorn

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+// The glass look shared by cards and buttons: a translucent fill and a thin light edge.
+namespace halvorn::GlassStyle {
+
+QColor borderColor(const QPalette& palette);
+// A button's fill; stronger while the pointer is over it and while it is pressed.
+QColor buttonFill(const QPalette& palette, bool hovered, bool pressed);
+
+}  // namespace halvorn::GlassStyle

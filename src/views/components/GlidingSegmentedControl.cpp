@@ -1,0 +1,161 @@
+#include "GlidingSegmentedControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "ViewColors.h"
+#include "ViewFonts.h"
+
+namespace halvorn {
+
+namespace {
+
+constexpr double inset = 2.5;
+constexpr double segmentSpacing = 2;
+constexpr double labelPadding = 4;  // above and below the label
+
+// The standard ease-out curve: a cubic Bezier through (0.58, 1).
+QEasingCurve easeOut() {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+}  // namespace
+
+GlidingSegmentedControl::GlidingSegmentedControl(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    glide_.setDuration(glideMilliseconds);
+    glide_.setEasingCurve(easeOut());
+    connect(&glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        highlightPosition_ = value.toDouble();
+        update();
+    });
+}
+
+void GlidingSegmentedControl::setItems(const QStringList& labels) {
+    labels_ = labels;
+    glide_.stop();
+    if (labels_.isEmpty()) {
+        currentIndex_ = -1;
+    } else {
+        currentIndex_ = std::clamp(currentIndex_, 0, static_cast<int>(labels_.size()) - 1);
+    }
+    highlightPosition_ = std::max(currentIndex_, 0);
+    updateGeometry();
+    update();
+}
+
+void GlidingSegmentedControl::setCurrentIndex(int index) {
+    if (index < 0 || index >= labels_.size() || index == currentIndex_) return;
+    glideTo(index);
+}
+
+void GlidingSegmentedControl::glideTo(int index) {
+    currentIndex_ = index;
+    glide_.stop();
+    if (!isVisible()) {
+        // Nothing to watch: the capsule is simply there when the control is shown.
+        highlightPosition_ = index;
+        update();
+        return;
+    }
+    glide_.setStartValue(highlightPosition_);
+    glide_.setEndValue(static_cast<double>(index));
+    glide_.start();
+}
+
+QRectF GlidingSegmentedControl::segmentRect(int index) const {
+    const int n = static_cast<int>(labels_.size());
+    if (n == 0) return {};
+    const QRectF inner = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const double width = (inner.width() - segmentSpacing * (n - 1)) / n;
+    return QRectF(inner.left() + index * (width + segmentSpacing), inner.top(), width, inner.height());
+}
+
+QRectF GlidingSegmentedControl::highlightRect() const {
+    if (labels_.isEmpty() || currentIndex_ < 0) return {};
+    const QRectF first = segmentRect(0);
+    const double step = first.width() + segmentSpacing;
+    return first.translated(highlightPosition_ * step, 0);
+}
+
+QSize GlidingSegmentedControl::sizeHint() const {
+    const QFontMetricsF metrics(systemFont(10.5, FontWeight::semibold, this));
+    double widest = 0;
+    for (const QString& label : labels_) widest = std::max(widest, metrics.horizontalAdvance(label));
+    const double n = static_cast<double>(labels_.size());
+    const double width = n * (widest + 16) + std::max(0.0, n - 1) * segmentSpacing + 2 * inset;
+    const double height = metrics.height() + 2 * labelPadding + 2 * inset;
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+QSize GlidingSegmentedControl::minimumSizeHint() const { return {static_cast<int>(2 * inset), sizeHint().height()}; }
+
+int GlidingSegmentedControl::segmentAt(const QPointF& point) const {
+    for (int i = 0; i < labels_.size(); ++i) {
+        // The gaps between segments belong to the nearer segment.
+        if (segmentRect(i).adjusted(-segmentSpacing / 2, -inset, segmentSpacing / 2, inset).contains(point)) return i;
+    }
+    return -1;
+}
+
+void GlidingSegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int index = segmentAt(event->position());
+    if (index < 0) return;
+    if (index != currentIndex_) glideTo(index);
+    emit activated(index);
+}
+
+void GlidingSegmentedControl::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(rect());
+    const QPalette& pal = palette();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ViewColors::withAlpha(ViewColors::quaternaryLabel(pal), 0.45));
+    painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    if (labels_.isEmpty()) return;
+
+    if (currentIndex_ >= 0) {
+        const QRectF capsule = highlightRect();
+        const double radius = capsule.height() / 2;
+        // A soft shadow one point below: black at 0.08, spread over about two points.
+        for (int ring = 2; ring >= 1; --ring) {
+            painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.08f / ring));
+            painter.drawRoundedRect(capsule.translated(0, 1).adjusted(-ring * 0.5, -ring * 0.5, ring * 0.5, ring * 0.5),
+                                    radius + ring * 0.5, radius + ring * 0.5);
+        }
+        painter.setBrush(ViewColors::withAlpha(ViewColors::windowBackground(pal), 0.88));
+        painter.drawRoundedRect(capsule, radius, radius);
+    }
+
+    const QFont selectedFont = systemFont(10.5, FontWeight::semibold, this);
+    const QFont plainFont = systemFont(10.5, FontWeight::medium, this);
+    const QColor primary = ViewColors::label(pal);
+    const QColor secondary = ViewColors::secondaryLabel(pal);
+    for (int i = 0; i < labels_.size(); ++i) {
+        const bool selected = i == currentIndex_;
+        const QRectF segment = segmentRect(i);
+        // Label colours follow the capsule as it glides.
+        const double nearness = std::clamp(1.0 - std::abs(highlightPosition_ - i), 0.0, 1.0);
+        QColor color;
+        color.setRgbF(secondary.redF() + (primary.redF() - secondary.redF()) * nearness,
+                      secondary.greenF() + (primary.greenF() - secondary.greenF()) * nearness,
+                      secondary.blueF() + (primary.blueF() - secondary.blueF()) * nearness,
+                      secondary.alphaF() + (primary.alphaF() - secondary.alphaF()) * nearness);
+        const QFont& font = selected ? selectedFont : plainFont;
+        painter.setFont(font);
+        painter.setPen(color);
+        const QString text = QFontMetricsF(font).elidedText(labels_[i], Qt::ElideRight, segment.width() - 4);
+        painter.drawText(segment, Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
+}
+
+}  // namespace halvorn

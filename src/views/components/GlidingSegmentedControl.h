@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QStringList>
+#include <QVariantAnimation>
+#include <QWidget>
+
+namespace halvorn {
+
+// A segmented picker with one light capsule that glides from the old choice to the new one.
+// Items are given by their labels; the caller maps indices to its values. A tap selects (and
+// reports) the tapped segment, also when it is already selected; setCurrentIndex from outside
+// moves the capsule the same way, without reporting.
+class GlidingSegmentedControl : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int glideMilliseconds = 180;
+
+    explicit GlidingSegmentedControl(QWidget* parent = nullptr);
+
+    void setItems(const QStringList& labels);
+    const QStringList& items() const { return labels_; }
+
+    int currentIndex() const { return currentIndex_; }
+    void setCurrentIndex(int index);
+
+    // Where the capsule is now, in segments from the first (fractional while it glides).
+    double highlightPosition() const { return highlightPosition_; }
+    // The segment rectangles, left to right.
+    QRectF segmentRect(int index) const;
+    QRectF highlightRect() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    // A tap chose `index` (it may be the one already selected).
+    void activated(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void glideTo(int index);
+    int segmentAt(const QPointF& point) const;
+
+    QStringList labels_;
+    int currentIndex_ = -1;
+    double highlightPosition_ = 0;
+    QVariantAnimation glide_;
+};
+
+}  // namespace halvorn

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
+
+#include "ViewFonts.h"
+
+namespace halvorn {
+
+// One line of text in a given size, weight and colour, shortened with an ellipsis when the
+// space runs out instead of wrapping. The colour is worked out from the palette when painted,
+// so theme changes apply at once.
+class TextLine : public QWidget {
+    Q_OBJECT
+
+public:
+    using ColorFromPalette = std::function<QColor(const QPalette&)>;
+
+    TextLine(double size, FontWeight weight, ColorFromPalette color, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    const QString& text() const { return text_; }
+    void setColor(ColorFromPalette color);
+    QColor color() const { return color_(palette()); }
+    void setAlignment(Qt::Alignment alignment);
+
+    QFont textFont() const;
+    double ascent() const;
+    double descent() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double size_;
+    FontWeight weight_;
+    ColorFromPalette color_;
+    QString text_;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+}  // namespace halvorn

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QWidget>
+
+#include "StatusTheme.h"
+#include "model/TimeBucket.h"
+
+class QHBoxLayout;
+class QScrollArea;
+class QSlider;
+
+namespace halvorn {
+
+class ActivityCapsuleChart;
+class AppStateStore;
+class CalibrationBadge;
+class GlassButton;
+class GlidingSegmentedControl;
+class ResourceBarRow;
+class RunningAppTile;
+class SpecularRingGauge;
+class StatusDot;
+class TextLine;
+
+// The content of the popover under the status item: header with the activity state and two
+// buttons, the quota card (ring, five-hour figure, calibration, sync editor, scope and chart),
+// the resources card and the running applications. It reads only the store, follows its change
+// signals, and acts only through the store's actions and the host's close callback. Its own
+// state is the hovered bucket, whether the sync editor is open, and the editor's value.
+class StatusPopoverView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int popoverWidth = 352;
+    static constexpr int popoverHeight = 488;
+    static constexpr size_t maxTiles = 14;
+
+    StatusPopoverView(AppStateStore& store, std::function<void()> onClosePopover, QWidget* parent = nullptr);
+
+    const std::optional<TimeBucket>& hoveredBucket() const { return hoveredBucket_; }
+    bool showSyncEditor() const { return showSyncEditor_; }
+    double syncPercentDraft() const { return syncPercentDraft_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildQuotaCard();
+    QWidget* buildResourcesCard();
+    QWidget* buildAppsCard();
+
+    void showSnapshot();
+    void showScope();
+    void showScopeStatus();
+    void showMetrics();
+    void showRunningApps();
+    void showEditor();
+
+    void toggleSyncEditor();
+    void applySync();
+    void closePopover();
+
+    AppStateStore& store_;
+    std::function<void()> onClosePopover_;
+
+    std::optional<TimeBucket> hoveredBucket_;
+    bool showSyncEditor_ = false;
+    double syncPercentDraft_ = 80;
+
+    StatusTheme theme_;
+    StatusDot* dot_ = nullptr;
+    TextLine* stateText_ = nullptr;
+    SpecularRingGauge* gauge_ = nullptr;
+    TextLine* tokensFigure_ = nullptr;
+    CalibrationBadge* badge_ = nullptr;
+    GlassButton* calibrateButton_ = nullptr;
+    TextLine* detailLine_ = nullptr;
+    QWidget* editorRow_ = nullptr;
+    QSlider* editorSlider_ = nullptr;
+    TextLine* editorValue_ = nullptr;
+    GlidingSegmentedControl* scopeControl_ = nullptr;
+    TextLine* scopeStatus_ = nullptr;
+    ActivityCapsuleChart* chart_ = nullptr;
+    TextLine* memoryTotal_ = nullptr;
+    ResourceBarRow* cpuRow_ = nullptr;
+    ResourceBarRow* memoryRow_ = nullptr;
+    TextLine* appsCount_ = nullptr;
+    TextLine* emptyAppsText_ = nullptr;
+    QScrollArea* appsStrip_ = nullptr;
+    QHBoxLayout* tilesLayout_ = nullptr;
+    std::vector<RunningAppTile*> tiles_;
+};
+
+}  // namespace halvorn

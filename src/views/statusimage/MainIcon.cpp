@@ -1,0 +1,96 @@
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "StatusCanvas.h"
+#include "StatusImageDrawing.h"
+#include "SymbolImages.h"
+
+namespace halvorn {
+
+namespace {
+
+// Vector images are read at the size they will be shown, so they stay sharp.
+QImage loadImage(const std::string& path, const QSizeF& pixelSize) {
+    QImageReader reader(QString::fromStdString(path));
+    const QByteArray format = reader.format();
+    if ((format == "svg" || format == "svgz") && pixelSize.isValid()) reader.setScaledSize(pixelSize.toSize());
+    return reader.read();
+}
+
+void drawSymbol(const StatusCanvas& canvas, const QRectF& rect, const QImage& symbol) {
+    const QSizeF size = symbol.deviceIndependentSize();
+    const double aspect = size.height() >= 1 ? size.width() / size.height() : size.width();
+    QRectF target;
+    if (aspect >= 1) {
+        const double width = rect.width();
+        const double height = width / aspect;
+        target = QRectF(rect.left(), rect.center().y() - height / 2, width, height);
+    } else {
+        const double height = rect.height();
+        const double width = aspect * height;
+        target = QRectF(rect.center().x() - width / 2, rect.top(), width, height);
+    }
+    canvas.drawImage(tintImage(symbol, canvas.labelColor()), target, 1.0);
+}
+
+}  // namespace
+
+void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSettings& settings,
+                  const QuotaSnapshot& snapshot) {
+    switch (settings.mainIconStyle) {
+        case MainIconStyle::quotaRing:
+            drawRingIcon(canvas, rect, snapshot);
+            return;
+        case MainIconStyle::sfSymbol: {
+            const double devicePixelRatio = canvas.painter().device()->devicePixelRatioF();
+            const QImage symbol = SymbolImages::image(settings.selectedSFSymbol, 0.85 * rect.width(),
+                                                      FontWeight::semibold, Qt::black, devicePixelRatio);
+            if (symbol.isNull()) {
+                drawRingIcon(canvas, rect, snapshot);
+                return;
+            }
+            drawSymbol(canvas, rect, symbol);
+            return;
+        }
+        case MainIconStyle::customImage: {
+            const double devicePixelRatio = canvas.painter().device()->devicePixelRatioF();
+            const QImage image = settings.customIconPath
+                                     ? loadImage(*settings.customIconPath, rect.size() * devicePixelRatio)
+                                     : QImage();
+            if (image.isNull()) {
+                drawRingIcon(canvas, rect, snapshot);
+                return;
+            }
+            if (settings.customIconTemplate) {
+                canvas.drawImage(tintImage(image, canvas.labelColor()), rect, 1.0);
+                return;
+            }
+            QPainter& painter = canvas.painter();
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            QPainterPath clip;
+            clip.addRoundedRect(canvas.toDevice(rect), 0.22 * rect.width(), 0.22 * rect.height());
+            painter.setClipPath(clip);
+            canvas.drawImage(image, rect, 1.0);
+            painter.restore();
+            return;
+        }
+    }
+}
+
+QImage tintImage(const QImage& image, const QColor& color) {
+    QImage result(image.size(), QImage::Format_ARGB32_Premultiplied);
+    result.setDevicePixelRatio(image.devicePixelRatio());
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    const QRectF bounds(QPointF(0, 0), image.deviceIndependentSize());
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(bounds, image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    painter.fillRect(bounds, color);
+    return result;
+}
+
+}  // namespace halvorn

@@ -1,0 +1,46 @@
+#include <algorithm>
+
+#include <QPainter>
+#include <QPen>
+
+#include "StatusCanvas.h"
+#include "StatusImageDrawing.h"
+#include "ViewColors.h"
+
+namespace halvorn {
+
+QColor ringArcColor(double ratio, bool isOverQuota) {
+    if (ratio < 0.2 || isOverQuota) return ViewColors::srgb(0.98, 0.34, 0.38);
+    if (ratio <= 0.5) return ViewColors::srgb(0.98, 0.70, 0.16);
+    return ViewColors::srgb(0.12, 0.84, 0.68);
+}
+
+void drawRingIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSnapshot& snapshot) {
+    QPainter& painter = canvas.painter();
+    const QPointF centre = rect.center();
+    const double width = rect.width();
+    const double lineWidth = std::max(0.13 * width, 1.6);
+    const double radius = std::max(0.5 * width - 0.7 * lineWidth, 3.0);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(ViewColors::withAlpha(canvas.labelColor(), 0.22), lineWidth));
+    painter.drawPath(canvas.arc(centre, radius, 0, 360, false));
+
+    const double ratio = snapshot.remainingRatio >= 1 ? 1 : snapshot.remainingRatio;
+    if (ratio > 0.01) {
+        QPen pen(ringArcColor(ratio, snapshot.isOverQuota), lineWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawPath(canvas.arc(centre, radius, 90, 90 - 360 * ratio, true));
+    }
+    painter.restore();
+
+    if (snapshot.isActivelyRunning) {
+        const double d = std::max(0.2 * width, 2.6);
+        canvas.fillEllipse(QRectF(centre.x() - d / 2, centre.y() - d / 2, d, d), ViewColors::srgb(0.18, 0.68, 0.98));
+    }
+}
+
+}  // namespace halvorn

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+
+#include "model/QuotaSettings.h"
+#include "model/QuotaSnapshot.h"
+#include "model/SystemMetrics.h"
+
+namespace halvorn {
+
+class StatusCanvas;
+
+// The parts of the status image. Each draws inside `rect`, given in the image's y-up coordinates.
+
+// The quota ring, a symbol or the user's image, by the settings' main icon style; whatever
+// cannot be drawn (unknown symbol, missing or unreadable image) shows the quota ring instead.
+void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSettings& settings,
+                  const QuotaSnapshot& snapshot);
+
+// Track, remaining-quota arc from twelve o'clock clockwise, and the activity dot.
+void drawRingIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSnapshot& snapshot);
+
+// CPU and memory as two stacked lines, one inline line or two mini bars.
+void drawResources(const StatusCanvas& canvas, const QRectF& rect, const QuotaSettings& settings,
+                   const SystemMetrics& metrics);
+
+// The width the resource read-out needs; 0 when it is hidden.
+double measureResourceWidth(const QuotaSettings& settings, const SystemMetrics& metrics);
+
+// The quota ring's arc colour: red when over quota or below 0.2, amber up to 0.5, else green.
+QColor ringArcColor(double ratio, bool isOverQuota);
+
+// A mini bar's fill colour for a load ratio; `tint` below the warning levels.
+QColor miniBarColor(double value, const QColor& tint, const QPalette& palette);
+// A mini bar's fill height: 14 × the value held to 0.12 ... 1.
+double miniBarFillHeight(double value);
+
+// A copy of `image` in one colour, keeping the image's alpha shape exactly.
+QImage tintImage(const QImage& image, const QColor& color);
+
+}  // namespace halvorn

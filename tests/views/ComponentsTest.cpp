@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "MainIconPreviewBadge.h"
+#include "QuotaArc.h"
+#include "ResourceBarRow.h"
+#include "SpecularRingGauge.h"
+#include "StatusDot.h"
+#include "StatusTheme.h"
+#include "ViewColors.h"
+
+namespace halvorn {
+namespace {
+
+TEST(StatusTheme, Thresholds) {
+    struct Case {
+        double ratio;
+        bool over;
+        const char* label;
+        QColor primary;
+    };
+    const QColor red = ViewColors::srgb(0.98, 0.34, 0.38);
+    const QColor amber = ViewColors::srgb(0.98, 0.70, 0.16);
+    const QColor green = ViewColors::srgb(0.12, 0.84, 0.68);
+    const Case cases[] = {
+        {0.9, true, "已超额", red},    {0.1, false, "低额度", red},   {-0.3, false, "低额度", red},
+        {0.2, false, "适中", amber},   {0.5, false, "适中", amber},   {0.500001, false, "充沛", green},
+        {1.4, false, "充沛", green},   {0.19999, false, "低额度", red},
+    };
+    for (const Case& c : cases) {
+        const StatusTheme theme = StatusTheme::forRemainingRatio(c.ratio, c.over);
+        EXPECT_EQ(theme.label, QString::fromUtf8(c.label)) << c.ratio;
+        EXPECT_EQ(theme.primary, c.primary) << c.ratio;
+    }
+    EXPECT_EQ(StatusTheme::forRemainingRatio(0.9, false).secondary, ViewColors::srgb(0.18, 0.68, 0.98));
+    EXPECT_EQ(StatusTheme::forRemainingRatio(0.3, false).secondary, ViewColors::srgb(0.98, 0.48, 0.14));
+}
+
+TEST(StatusTheme, GradientRunsTopLeadingToBottomTrailing) {
+    const StatusTheme theme = StatusTheme::forRemainingRatio(0.9, false);
+    const QLinearGradient gradient = theme.gradient(QRectF(0, 0, 10, 20));
+    EXPECT_EQ(gradient.start(), QPointF(0, 0));
+    EXPECT_EQ(gradient.finalStop(), QPointF(10, 20));
+    EXPECT_EQ(gradient.stops().front().second, theme.primary);
+    EXPECT_EQ(gradient.stops().back().second, theme.secondary);
+}
+
+TEST(StatusDot, ActiveColourOrFaintGrey) {
+    StatusDot dot;
+    EXPECT_EQ(dot.size(), QSize(7, 7));
+    dot.setState(true, Qt::green);
+    EXPECT_EQ(dot.fillColor(), QColor(Qt::green));
+    dot.setState(false, Qt::green);
+    EXPECT_EQ(dot.fillColor(), ViewColors::withAlpha(ViewColors::secondaryLabel(dot.palette()), 0.45));
+}
+
+TEST(ResourceBarRow, FillWidthAndColour) {
+    struct Case {
+        double ratio;
+        double width;
+    };
+    for (const Case& c : {Case{0, 4}, Case{-0.5, 4}, Case{0.01, 4}, Case{0.5, 50}, Case{1, 100}, Case{1.7, 100}}) {
+        EXPECT_DOUBLE_EQ(ResourceBarRow::fillWidth(c.ratio, 100), c.width) << c.ratio;
+    }
+    const QPalette palette = QApplication::palette();
+    EXPECT_EQ(ResourceBarRow::fillColor(0.85, Qt::cyan, palette), ViewColors::systemOrange(palette));
+    EXPECT_EQ(ResourceBarRow::fillColor(0.86, Qt::cyan, palette), ViewColors::systemRed(palette));
+    EXPECT_EQ(ResourceBarRow::fillColor(0.65, Qt::cyan, palette), QColor(Qt::cyan));
+    EXPECT_EQ(ResourceBarRow::fillColor(0.66, Qt::cyan, palette), ViewColors::systemOrange(palette));
+}
+
+TEST(SpecularRingGauge, CentreTextsAndSizes) {
+    SpecularRingGauge gauge;
+    EXPECT_EQ(gauge.size(), QSize(72, 72));
+    EXPECT_DOUBLE_EQ(gauge.ringDiameter(), 66);
+    EXPECT_DOUBLE_EQ(gauge.percentFontSize(), 19.44);
+    struct Case {
+        double ratio;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0%"}, Case{1.3, "100%"}, Case{-0.2, "0%"}, Case{0.735, "74%"}}) {
+        gauge.setState(c.ratio, false, StatusTheme::forRemainingRatio(c.ratio, false));
+        EXPECT_EQ(gauge.percentText(), QString::fromUtf8(c.text)) << c.ratio;
+    }
+    EXPECT_DOUBLE_EQ(quotaArcFraction(0), 0.02);
+    EXPECT_DOUBLE_EQ(quotaArcFraction(-0.2), 0.02);
+    EXPECT_DOUBLE_EQ(quotaArcFraction(1.3), 1);
+    EXPECT_DOUBLE_EQ(quotaArcFraction(0.4), 0.4);
+
+    EXPECT_EQ(gauge.captionText(), QStringLiteral("剩余"));
+    EXPECT_EQ(gauge.captionColor(), ViewColors::secondaryLabel(gauge.palette()));
+    const StatusTheme over = StatusTheme::forRemainingRatio(0.5, true);
+    gauge.setState(0.5, true, over);
+    EXPECT_EQ(gauge.captionText(), QStringLiteral("超额"));
+    EXPECT_EQ(gauge.captionColor(), over.primary);
+}
+
+TEST(MainIconPreviewBadge, SmallRingKeepsItsMinimums) {
+    MainIconPreviewBadge badge(8);
+    EXPECT_DOUBLE_EQ(badge.ringLineWidth(), 1.6);
+    EXPECT_DOUBLE_EQ(badge.activityDotDiameter(), 2.5);
+    MainIconPreviewBadge large(40);
+    EXPECT_DOUBLE_EQ(large.ringLineWidth(), 5.6);
+    EXPECT_DOUBLE_EQ(large.activityDotDiameter(), 8.8);
+}
+
+TEST(MainIconPreviewBadge, MissingCustomImageShowsSparkles) {
+    auto render = [](const QuotaSettings& settings) {
+        MainIconPreviewBadge badge(40);
+        badge.setState(settings, QuotaSnapshot::empty(), StatusTheme::forRemainingRatio(1, false));
+        return badge.grab().toImage();
+    };
+    QuotaSettings sparkles;
+    sparkles.mainIconStyle = MainIconStyle::sfSymbol;
+    sparkles.selectedSFSymbol = "sparkles";
+    QuotaSettings missing;
+    missing.mainIconStyle = MainIconStyle::customImage;
+    missing.customIconPath = "/nonexistent.png";
+    EXPECT_EQ(render(missing), render(sparkles));
+    QuotaSettings ring;
+    EXPECT_NE(render(ring), render(sparkles));
+}
+
+}  // namespace
+}  // namespace halvorn
