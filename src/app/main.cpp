@@ -1,10 +1,23 @@
 #include <QApplication>
 
+#include "AppDelegate.h"
 #include "CommandLine.h"
 #include "HeadlessDump.h"
 #include "PlatformFactory.h"
 #include "resources/ProcHostStatistics.h"
 #include "transcript/TranscriptScanner.h"
+
+namespace {
+
+// Wayland lets no client place its own windows, keep one on top or see other applications, so
+// the program asks for X11 (XWayland) whenever an X display is offered and nothing else was asked.
+void preferX11Session() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace halvorn;
@@ -19,8 +32,13 @@ int main(int argc, char** argv) {
         return runHeadlessDump(environment);
     }
 
+    preferX11Session();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Halvorn"));
     QApplication::setQuitOnLastWindowClosed(false);
+    if (AppDelegate::handOffToRunningInstance()) return 0;
+
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
     return QApplication::exec();
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+namespace halvorn {
+
+class AppStateStore;
+class StatusPopoverView;
+
+// The popover: a frameless popup of 352 x 488 that closes on a click elsewhere, placed under the
+// tray item and always kept on screen.
+class PopoverWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PopoverWindow(AppStateStore& store);
+
+    // Opens with its top edge centred under `anchor` (global coordinates).
+    void showBelow(QPoint anchor);
+    StatusPopoverView* content() const { return content_; }
+
+    static constexpr int width = 352;
+    static constexpr int height = 488;
+
+    // Where a popup of `size` goes for `anchor` on a screen whose usable area is `available`:
+    // centred under the anchor, flipped above it when there is no room below, clamped inside.
+    static QPoint placement(QPoint anchor, QSize size, QRect available);
+
+private:
+    StatusPopoverView* content_ = nullptr;
+};
+
+}  // namespace halvorn

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include "AppStateStore.h"
+#include "StatusItem.h"
+
+class QMenu;
+
+namespace halvorn {
+
+class PopoverWindow;
+
+// Owns the tray item: creates and removes it as the settings ask, redraws its picture only when
+// something visible changed, opens the popover on a left click and the quick menu on a right one.
+class StatusBarController final : public QObject {
+    Q_OBJECT
+
+public:
+    using ItemFactory = std::function<std::unique_ptr<StatusItem>()>;
+    using Renderer = std::function<QImage(const QuotaSettings&, const QuotaSnapshot&, const SystemMetrics&,
+                                          const std::vector<RunningAppItem>&)>;
+
+    explicit StatusBarController(ItemFactory makeItem, Renderer render = {}, QObject* parent = nullptr);
+    ~StatusBarController() override;
+
+    // The process-wide controller with the desktop's tray item.
+    static StatusBarController& shared();
+
+    void attach(AppStateStore& store);
+    void sync();
+
+    // Left click (`position`: where the host wants the popup) and right click.
+    void handleStatusBarClick(bool rightClick, QPoint position);
+    void showContextMenu(QPoint position);
+
+    void menuOpenManager();
+    void menuToggleHUD();
+    void menuDisableAndRestore();
+    void menuQuitApp();
+
+    StatusItem* statusItem() const { return statusItem_.get(); }
+    PopoverWindow* popover() const { return popover_.get(); }
+    QMenu* contextMenu() const { return menu_.get(); }
+    const std::string& lastFingerprint() const { return lastFingerprint_; }
+
+    static constexpr const char* toolTipText = "Halvorn · 左键查看状态，右键打开快捷菜单";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updateStatusItemAppearance();
+    void teardownStatusItem();
+    PopoverWindow* ensurePopover();
+    void closePopover();
+
+    ItemFactory makeItem_;
+    Renderer render_;
+    QPointer<AppStateStore> store_;
+    std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<PopoverWindow> popover_;
+    std::unique_ptr<QMenu> menu_;
+    std::string lastFingerprint_;
+    QElapsedTimer popoverClosedAt_;
+};
+
+}  // namespace halvorn

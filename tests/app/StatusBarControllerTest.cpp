@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+
+#include "PopoverWindow.h"
+#include "StatusBarController.h"
+#include "StatusFingerprint.h"
+#include "fake/FakeWorkspace.h"
+#include "fake/InMemoryUserDefaults.h"
+#include "state/StoreFakes.h"
+
+namespace halvorn {
+namespace {
+
+// Records what the controller publishes instead of showing anything.
+class FakeStatusItem final : public StatusItem {
+public:
+    void setPictures(const QImage& wide, const QImage& square) override {
+        ++pictures;
+        lastWide = wide;
+        lastSquare = square;
+    }
+    void setToolTip(const QString& text, const QString& figures) override { toolTip = text + "|" + figures; }
+    bool showsWidePicture() const override { return true; }
+    void click(bool right) { right ? emit contextMenuRequested(QPoint(100, 30)) : emit activated(QPoint(100, 30)); }
+
+    int pictures = 0;
+    QImage lastWide;
+    QImage lastSquare;
+    QString toolTip;
+};
+
+class StatusBarControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto fakeWorkspace = std::make_unique<FakeWorkspace>();
+        workspace = fakeWorkspace.get();
+        workspace->applications = {app(501), app(733)};
+        workspace->frontmost = 501;
+
+        AppStateStoreParts parts;
+        parts.scanAll = [this] { return records; };
+        parts.sample = [this] { return metrics; };
+        parts.scanExecutor = std::make_unique<testing::ManualExecutor>();
+        parts.sampleExecutor = std::make_unique<testing::ManualExecutor>();
+        scanQueue = static_cast<testing::ManualExecutor*>(parts.scanExecutor.get());
+        sampleQueue = static_cast<testing::ManualExecutor*>(parts.sampleExecutor.get());
+        parts.scheduler = std::make_unique<testing::ManualScheduler>();
+        parts.userDefaults = std::make_unique<InMemoryUserDefaults>();
+        parts.workspace = std::move(fakeWorkspace);
+        parts.clock = [this] { return now; };
+        store = std::make_unique<AppStateStore>(std::move(parts));
+
+        controller = std::make_unique<StatusBarController>(
+            [this] {
+                auto item = std::make_unique<FakeStatusItem>();
+                item_ = item.get();
+                ++itemsMade;
+                return item;
+            },
+            [this](const QuotaSettings& s, const QuotaSnapshot& q, const SystemMetrics& m,
+                   const std::vector<RunningAppItem>& a) {
+                ++renders;
+                QImage image(20, 22, QImage::Format_ARGB32);
+                image.fill(Qt::black);
+                (void)s, (void)q, (void)m, (void)a;
+                return image;
+            });
+        controller->attach(*store);
+        store->onRenderStateChanged = [this] { controller->sync(); };
+        renders = 0;
+    }
+
+    static RunningApplication app(int32_t pid) {
+        RunningApplication a;
+        a.processIdentifier = pid;
+        a.bundleIdentifier = "app" + std::to_string(pid);
+        a.icon = QImage(8, 8, QImage::Format_ARGB32);
+        a.icon.fill(Qt::white);
+        return a;
+    }
+
+    void refresh() {
+        store->refreshAll();
+        while (scanQueue->pending() + sampleQueue->pending() > 0) {
+            sampleQueue->runAll();
+            scanQueue->runAll();
+        }
+    }
+
+    Instant now{780000000};
+    std::vector<ConversationRecord> records;
+    SystemMetrics metrics = SystemMetrics::make(Instant{780000000}, 0.12, 64, 100);
+    FakeWorkspace* workspace = nullptr;
+    testing::ManualExecutor* scanQueue = nullptr;
+    testing::ManualExecutor* sampleQueue = nullptr;
+    std::unique_ptr<AppStateStore> store;
+    std::unique_ptr<StatusBarController> controller;
+    FakeStatusItem* item_ = nullptr;
+    int itemsMade = 0;
+    int renders = 0;
+};
+
+TEST(StatusFingerprintTest, FieldsAndPrecision) {
+    QuotaSettings settings;
+    QuotaSnapshot snapshot;
+    snapshot.remainingRatio = 0.73;
+    snapshot.totals5h = {900, 5000, 50, 2};
+    snapshot.isActivelyRunning = true;
+    const SystemMetrics metrics = SystemMetrics::make(Instant{}, 0.12, 64, 100);
+    RunningAppItem a{501, "a", "A", {}, true};
+    RunningAppItem b{733, "b", "B", {}, false};
+    EXPECT_EQ(renderFingerprint(settings, snapshot, metrics, {a, b}),
+              "16|regular|1|quotaRing|sparkles||0|1|remainingPercent|73|950|0|1|1|compactStacked|12-64|501:1,733:0");
+
+    const auto base = renderFingerprint(settings, snapshot, metrics, {a, b});
+    const auto with = [&](auto edit) {
+        QuotaSettings s = settings;
+        QuotaSnapshot q = snapshot;
+        SystemMetrics m = metrics;
+        std::vector<RunningAppItem> apps{a, b};
+        edit(s, q, m, apps);
+        return renderFingerprint(s, q, m, apps);
+    };
+    const struct {
+        const char* what;
+        std::string fingerprint;
+        bool redraws;
+    } cases[] = {
+        {"remaining 73 to 72", with([](auto&, auto& q, auto&, auto&) { q.remainingRatio = 0.72; }), true},
+        {"ratio within the same percent", with([](auto&, auto& q, auto&, auto&) { q.remainingRatio = 0.7349; }), false},
+        {"one token", with([](auto&, auto& q, auto&, auto&) { q.totals5h.outputTokens += 1; }), true},
+        {"cache reads", with([](auto&, auto& q, auto&, auto&) { q.totals5h.cacheReadTokens += 1; }), false},
+        {"focused application", with([](auto&, auto&, auto&, auto& apps) { std::swap(apps[0].isActive, apps[1].isActive); }), true},
+        {"CPU by one percent", with([](auto&, auto&, auto& m, auto&) { m.cpuUsageRatio = 0.13; }), true},
+        {"icon alone", with([](auto&, auto&, auto&, auto& apps) { apps[0].icon = QImage(4, 4, QImage::Format_ARGB32); }), false},
+        {"name alone", with([](auto&, auto&, auto&, auto& apps) { apps[0].name = "Other"; }), false},
+        {"icon size within a point", with([](auto& s, auto&, auto&, auto&) { s.iconSize = 16.4; }), false},
+        {"icon size", with([](auto& s, auto&, auto&, auto&) { s.iconSize = 17; }), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.fingerprint != base, c.redraws) << c.what;
+}
+
+TEST_F(StatusBarControllerTest, RendersOnlyWhenSomethingVisibleChanged) {
+    ASSERT_TRUE(item_);
+    controller->sync();
+    controller->sync();
+    EXPECT_EQ(renders, 0) << "unchanged inputs: the picture from attach() stays";
+    EXPECT_TRUE(item_->toolTip.startsWith("Halvorn · 左键查看状态，右键打开快捷菜单|"));
+
+    metrics = SystemMetrics::make(now, 0.13, 64, 100);
+    refresh();
+    EXPECT_EQ(renders, 2) << "the wide picture and the square one, once";
+    EXPECT_EQ(item_->pictures, 2);
+    EXPECT_EQ(item_->lastSquare.width(), item_->lastSquare.height());
+
+    workspace->applications[0].icon = QImage(4, 4, QImage::Format_ARGB32);
+    store->refreshRunningApps();
+    EXPECT_EQ(renders, 2) << "an application's icon alone";
+}
+
+TEST_F(StatusBarControllerTest, DisablingRemovesTheItemAndReenablingAlwaysRedraws) {
+    controller->handleStatusBarClick(false, QPoint(200, 30));
+    ASSERT_TRUE(controller->popover());
+    EXPECT_TRUE(controller->popover()->isVisible());
+
+    store->setStatusBarEnabled(false);
+    EXPECT_FALSE(controller->statusItem());
+    EXPECT_FALSE(controller->popover()->isVisible()) << "closed with the item";
+    EXPECT_EQ(controller->lastFingerprint(), "");
+
+    renders = 0;
+    store->setStatusBarEnabled(true);
+    EXPECT_EQ(itemsMade, 2);
+    EXPECT_EQ(renders, 2) << "same inputs, yet a fresh item is always drawn";
+    store->setStatusBarEnabled(true);
+    EXPECT_EQ(itemsMade, 2) << "enabling again makes no second item";
+}
+
+TEST_F(StatusBarControllerTest, ClicksToggleThePopoverAndRightClickOpensTheMenu) {
+    item_->click(true);
+    EXPECT_FALSE(controller->popover() && controller->popover()->isVisible()) << "a right click never opens it";
+    ASSERT_TRUE(controller->contextMenu());
+    QStringList titles;
+    for (QAction* action : controller->contextMenu()->actions()) titles << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(titles, (QStringList{"打开 Halvorn 控制台…", "显示桌面悬浮胶囊", "-", "停用状态栏并恢复原状", "退出 Halvorn"}));
+    EXPECT_EQ(controller->contextMenu()->actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    controller->contextMenu()->close();
+
+    controller->menuToggleHUD();
+    EXPECT_TRUE(store->settings().showFloatingHUD);
+    item_->click(true);
+    EXPECT_EQ(controller->contextMenu()->actions()[1]->text(), "隐藏桌面悬浮胶囊");
+    controller->contextMenu()->close();
+
+    workspace->applications.push_back(app(900));
+    item_->click(false);
+    ASSERT_TRUE(controller->popover());
+    EXPECT_TRUE(controller->popover()->isVisible());
+    EXPECT_EQ(store->runningApps().size(), 3u) << "the list is refreshed before the popover opens";
+    item_->click(false);
+    EXPECT_FALSE(controller->popover()->isVisible()) << "a second click closes it";
+
+    bool opened = false;
+    store->onOpenManagerRequested = [&] { opened = true; };
+    controller->menuOpenManager();
+    EXPECT_TRUE(opened);
+
+    controller->menuDisableAndRestore();
+    EXPECT_FALSE(store->settings().isStatusBarEnabled);
+    EXPECT_FALSE(store->settings().showFloatingHUD);
+    EXPECT_FALSE(controller->statusItem());
+}
+
+TEST(PopoverPlacementTest, HangsBelowTheAnchorAndStaysOnScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize size(352, 488);
+    EXPECT_EQ(PopoverWindow::placement({960, 28}, size, screen), QPoint(784, 32));
+    EXPECT_EQ(PopoverWindow::placement({1910, 28}, size, screen), QPoint(1568, 32)) << "kept inside the right edge";
+    EXPECT_EQ(PopoverWindow::placement({5, 28}, size, screen), QPoint(0, 32));
+    EXPECT_EQ(PopoverWindow::placement({960, 1060}, size, screen), QPoint(784, 568)) << "a bottom panel opens upwards";
+}
+
+}  // namespace
+}  // namespace halvorn
