@@ -27,7 +27,7 @@ const std::vector<ConversationRecord>& corpus() {
         std::uniform_int_distribution<int64_t> input(0, 40000);
         std::uniform_int_distribution<int64_t> cacheRead(0, 200000);
         std::uniform_int_distribution<int64_t> output(0, 4000);
-        const std::vector<SharedString> models{"Gemini 3 Pro", "Gemini 3 Flash", "Claude Sonnet 4.5", "Auto"};
+        const std::vector<ModelName> models{"Gemini 3 Pro", "Gemini 3 Flash", "Claude Sonnet 4.5", "Auto"};
 
         std::vector<ConversationRecord> result;
         result.reserve(conversationCount);
@@ -43,7 +43,7 @@ const std::vector<ConversationRecord>& corpus() {
             ConversationRecord record;
             record.id = "conversation-" + std::to_string(c);
             record.title = "Conversation " + std::to_string(c);
-            const SharedString& model = models[static_cast<size_t>(c) % models.size()];
+            const ModelName& model = models[static_cast<size_t>(c) % models.size()];
             record.currentModel = model.str();
             record.steps.reserve(stepsPerConversation);
             for (int s = 0; s < stepsPerConversation; ++s) {

@@ -59,11 +59,13 @@ size_t peakResidentBytes() {
     return static_cast<size_t>(usage.ru_maxrss) * 1024;
 }
 
-// Heap bytes the returned records hold.
-size_t recordBytes(const std::vector<halvorn::ConversationRecord>& records) {
+// Heap bytes the returned records hold beyond what they share with the scanner's cache (their
+// steps, ids and titles normally; names and titles are not counted).
+size_t recordBytes(const std::vector<halvorn::ConversationRecord>& records, const halvorn::TranscriptScanner& scanner) {
     size_t bytes = records.capacity() * sizeof(halvorn::ConversationRecord);
     for (const auto& record : records) {
-        bytes += record.steps.capacity() * sizeof(halvorn::StepUsage) + record.id.capacity() + record.title.capacity();
+        const halvorn::CachedTranscript* cached = scanner.cachedTranscript(record.id);
+        if (!cached || !cached->steps.sharesStorageWith(record.steps)) bytes += record.steps.heapBytes();
     }
     return bytes;
 }
@@ -77,7 +79,7 @@ int cold(const std::filesystem::path& directory) {
     size_t steps = 0;
     for (const auto& record : records) steps += record.steps.size();
     const size_t peak = peakResidentBytes();
-    const size_t kept = scanner.cachedStepBytes() + recordBytes(records);
+    const size_t kept = scanner.cachedStepBytes() + recordBytes(records, scanner);
     std::printf("cold_seconds %.4f\n", elapsed);
     std::printf("bytes_read %llu\n", static_cast<unsigned long long>(scanner.bytesRead()));
     std::printf("conversations %zu\nsteps %zu\n", records.size(), steps);

@@ -1,20 +1,21 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "Instant.h"
-#include "StepUsage.h"
+#include "ModelName.h"
+#include "SharedString.h"
+#include "StepList.h"
 
 namespace halvorn {
 
 // One conversation with every distinct step read from its transcript so far.
 struct ConversationRecord {
-    std::string id;  // the conversation directory's name
-    std::string title;
-    std::string currentModel = "Auto";
+    // The scanner hands a record of every conversation out on every scan: its texts and steps are
+    // shared with the scanner's cache rather than copied.
+    SharedString id;  // the conversation directory's name
+    SharedString title;
+    ModelName currentModel = "Auto";
     Instant lastModifiedAt;
-    std::vector<StepUsage> steps;  // in transcript line order
+    StepList steps;  // in transcript line order; shared with the scanner's cache, copied on change
 
     bool operator==(const ConversationRecord&) const = default;
 };

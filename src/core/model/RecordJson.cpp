@@ -82,17 +82,17 @@ Json encode(const ConversationSummary& v, InstantForm form) {
                 {"shareOf5h", v.shareOf5h}};
 }
 
-template <typename T>
-Json encodeList(const std::vector<T>& list, InstantForm form) {
+template <typename List>
+Json encodeList(const List& list, InstantForm form) {
     Json array = Json::array();
-    for (const T& element : list) array.push_back(encode(element, form));
+    for (const auto& element : list) array.push_back(encode(element, form));
     return array;
 }
 
 Json encode(const ConversationRecord& v, InstantForm form) {
-    return Json{{"id", v.id},
-                {"title", v.title},
-                {"currentModel", v.currentModel},
+    return Json{{"id", v.id.str()},
+                {"title", v.title.str()},
+                {"currentModel", v.currentModel.str()},
                 {"lastModifiedAt", instantJson(v.lastModifiedAt, form)},
                 {"steps", encodeList(v.steps, form)}};
 }
@@ -177,18 +177,24 @@ std::optional<StepUsage> fromJson(const Json& json, InstantForm form) {
         !requiredInt64(json, "outputTokens", v.outputTokens) || !requiredString(json, "modelName", model)) {
         return std::nullopt;
     }
-    v.modelName = SharedString(std::move(model));
+    v.modelName = ModelName(model);
     return v;
 }
 
 template <>
 std::optional<ConversationRecord> fromJson(const Json& json, InstantForm form) {
     ConversationRecord v;
-    if (!requiredString(json, "id", v.id) || !requiredString(json, "title", v.title) ||
-        !requiredString(json, "currentModel", v.currentModel) ||
-        !readInstant(json, "lastModifiedAt", v.lastModifiedAt, form) || !readList(json, "steps", v.steps, form)) {
+    std::string id, title, model;
+    std::vector<StepUsage> steps;
+    if (!requiredString(json, "id", id) || !requiredString(json, "title", title) ||
+        !requiredString(json, "currentModel", model) ||
+        !readInstant(json, "lastModifiedAt", v.lastModifiedAt, form) || !readList(json, "steps", steps, form)) {
         return std::nullopt;
     }
+    v.id = SharedString(std::move(id));
+    v.title = SharedString(std::move(title));
+    v.currentModel = ModelName(model);
+    v.steps = StepList(std::move(steps));
     return v;
 }
 

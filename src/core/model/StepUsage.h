@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "Instant.h"
-#include "SharedString.h"
+#include "ModelName.h"
 
 namespace halvorn {
 
@@ -24,7 +24,7 @@ struct StepUsage {
     int64_t inputTokens = 0;      // new (uncached) input
     int64_t cacheReadTokens = 0;  // served from the prompt cache: shown, never consumes quota
     int64_t outputTokens = 0;
-    SharedString modelName = "Auto";
+    ModelName modelName = "Auto";  // shared per distinct name: copying one is free
 
     // The unit in which quota is consumed everywhere.
     int64_t actualTokens() const { return saturatingAdd(inputTokens, outputTokens); }

@@ -7,7 +7,9 @@
 
 #include "StepIndexSet.h"
 #include "model/Instant.h"
+#include "model/ModelName.h"
 #include "model/SharedString.h"
+#include "model/StepList.h"
 #include "model/StepUsage.h"
 
 namespace halvorn {
@@ -17,12 +19,12 @@ namespace halvorn {
 struct CachedTranscript {
     Instant modificationDate;     // of the file at the last read
     uint64_t lastByteOffset = 0;  // bytes consumed: 0 or just past a line feed
-    std::optional<std::string> title;
-    SharedString currentModel = "Auto";
+    std::optional<SharedString> title;
+    ModelName currentModel = "Auto";
     Instant lastModifiedAt;  // the file's modification instant; the time of steps that carry none
     StepIndexSet seenStepIndices;
     int64_t syntheticStepCounter = 0;  // synthetic indices handed out so far, across scans
-    std::vector<StepUsage> steps;      // in line order
+    StepList steps;  // in line order; records handed out share it
 
     bool operator==(const CachedTranscript&) const = default;
 };

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "FileDescriptor.h"
+#include "posix/FileDescriptor.h"
 
 namespace halvorn {
 

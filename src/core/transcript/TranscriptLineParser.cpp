@@ -8,7 +8,6 @@
 
 #include <simdjson.h>
 
-#include "ModelNameInterner.h"
 #include "ModelSelection.h"
 #include "TranscriptMarkers.h"
 #include "TranscriptTags.h"
@@ -89,7 +88,6 @@ struct TranscriptLineParser::Impl {
     simdjson::dom::parser json;
     std::vector<char> padded;  // a copy of a line handed in without padding
     ModelSelectionExtractor modelSelection;
-    ModelNameInterner modelNames;
 
     void apply(const RawLine& line, CachedTranscript& state);
 };
@@ -101,7 +99,7 @@ void TranscriptLineParser::Impl::apply(const RawLine& line, CachedTranscript& st
 
     if (line.type == "USER_INPUT" && line.content) {
         if (auto model = modelSelection.extractModelSelection(*line.content)) {
-            state.currentModel = modelNames.intern(*model);
+            state.currentModel = ModelName(*model);
         }
         if (!state.title) state.title = extractPromptTitle(*line.content);
     }
@@ -134,9 +132,6 @@ TranscriptLineParser::TranscriptLineParser() : impl_(std::make_unique<Impl>()) {
 
 TranscriptLineParser::~TranscriptLineParser() = default;
 
-SharedString TranscriptLineParser::modelName(std::string_view name) {
-    return impl_->modelNames.intern(name);
-}
 
 void TranscriptLineParser::parseLine(std::string_view line, CachedTranscript& state) {
     if (!containsMarker(line)) return;

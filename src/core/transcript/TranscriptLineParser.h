@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "CachedTranscript.h"
-#include "model/SharedString.h"
+#include "model/ModelName.h"
 
 namespace halvorn {
 
@@ -31,7 +31,7 @@ public:
     void parseMarkedLine(std::string_view line, CachedTranscript& state);
 
     // The shared text for a model name.
-    SharedString modelName(std::string_view name);
+    static ModelName modelName(std::string_view name) { return ModelName(name); }
 
 private:
     struct Impl;

@@ -179,7 +179,6 @@ void TranscriptScanner::examine(int directoryFd, const char* name, std::string& 
     if (inserted || size < state.lastByteOffset) {
         // New, or shorter than what was consumed (truncated or replaced): start over.
         state = CachedTranscript{};
-        state.currentModel = parser_.modelName("Auto");
     }
     state.modificationDate = modified;
     state.lastModifiedAt = modified;
@@ -206,14 +205,14 @@ std::string TranscriptScanner::fallbackTitle(const std::string& id) {
     return "会话 " + leadingCharacters(id, kFallbackTitleCharacters);
 }
 
-ConversationRecord TranscriptScanner::buildRecord(const std::string& id, const std::string& fallbackTitle,
+ConversationRecord TranscriptScanner::buildRecord(const SharedString& id, const SharedString& fallbackTitle,
                                                   const CachedTranscript& cached) {
     // The later of the file's modification instant and the last recorded step's time.
     const Instant lastStep = cached.steps.empty() ? cached.lastModifiedAt : cached.steps.back().timestamp;
     return ConversationRecord{
         .id = id,
-        .title = cached.title.value_or(fallbackTitle),
-        .currentModel = cached.currentModel.str(),
+        .title = cached.title ? *cached.title : fallbackTitle,
+        .currentModel = cached.currentModel,
         .lastModifiedAt = lastStep >= cached.lastModifiedAt ? lastStep : cached.lastModifiedAt,
         .steps = cached.steps,
     };
@@ -227,7 +226,7 @@ const CachedTranscript* TranscriptScanner::cachedTranscript(const std::string& d
 size_t TranscriptScanner::cachedStepBytes() const {
     size_t bytes = 0;
     for (const auto& [name, entry] : cache_) {
-        bytes += entry.state.steps.capacity() * sizeof(StepUsage) + entry.state.seenStepIndices.heapBytes();
+        bytes += entry.state.steps.heapBytes() + entry.state.seenStepIndices.heapBytes();
     }
     return bytes;
 }

@@ -53,8 +53,8 @@ public:
 private:
     struct Entry {
         CachedTranscript state;
-        std::string id;             // the directory name, as valid UTF-8
-        std::string fallbackTitle;  // computed once: it needs a character iterator
+        SharedString id;             // the directory name, as valid UTF-8
+        SharedString fallbackTitle;  // computed once: it needs a character iterator
         uint64_t lastSeenScan = 0;
     };
 
@@ -65,7 +65,7 @@ private:
     void examine(int directoryFd, const char* name, std::string& relativePath, std::vector<ConversationRecord>& results);
     void readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state);
     static std::string fallbackTitle(const std::string& id);
-    static ConversationRecord buildRecord(const std::string& id, const std::string& fallbackTitle,
+    static ConversationRecord buildRecord(const SharedString& id, const SharedString& fallbackTitle,
                                           const CachedTranscript& cached);
 
     std::filesystem::path brainDirectoryURL_;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "FileDescriptor.h"
+#include "posix/FileIo.h"
 
 namespace halvorn {
 

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "XdgDirectories.h"
-#include "posix/FileDescriptor.h"
+#include "posix/FileIo.h"
 
 namespace halvorn::xdg {
 

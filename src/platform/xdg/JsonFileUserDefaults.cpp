@@ -2,7 +2,7 @@
 
 #include "XdgDirectories.h"
 #include "posix/AtomicFile.h"
-#include "posix/FileDescriptor.h"
+#include "posix/FileIo.h"
 
 namespace halvorn {
 

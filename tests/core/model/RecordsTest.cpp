@@ -63,9 +63,9 @@ TEST(RecordsTest, EmptyValuesAreMadeOnceAndStayTheSame) {
 }
 
 TEST(RecordsTest, StepsShareModelNamesButCompareByText) {
-    const SharedString name("Claude Sonnet");
+    const ModelName name("Claude Sonnet");
     const StepUsage a{1, Instant{}, 1, 0, 1, name};
-    const StepUsage b{1, Instant{}, 1, 0, 1, SharedString("Claude Sonnet")};
+    const StepUsage b{1, Instant{}, 1, 0, 1, ModelName(std::string("Claude Sonnet"))};
     EXPECT_TRUE(a.modelName.sharesTextWith(name));
     EXPECT_EQ(a, b);
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/TemporaryDirectory.h"
-#include "transcript/FileDescriptor.h"
+#include "posix/FileDescriptor.h"
 #include "transcript/TranscriptLineParser.h"
 #include "transcript/TranscriptReader.h"
 

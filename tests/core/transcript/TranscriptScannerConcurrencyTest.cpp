@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "ScannerFixture.h"
-#include "transcript/FileDescriptor.h"
+#include "posix/FileDescriptor.h"
 
 namespace halvorn {
 namespace {

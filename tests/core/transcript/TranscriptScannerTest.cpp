@@ -246,6 +246,22 @@ TEST_F(TranscriptScannerTest, StepsShareModelNamesAcrossConversations) {
     EXPECT_TRUE(records[0].steps[0].modelName.sharesTextWith(records[1].steps[0].modelName));
 }
 
+TEST_F(TranscriptScannerTest, RecordsShareTheCachedStepsAndKeepThemWhenTheTranscriptGrows) {
+    write("a", step(1) + step(2));
+    const auto first = scanner.scanAll();
+    const auto unchanged = scanner.scanAll();
+    ASSERT_EQ(unchanged.size(), 1U);
+    EXPECT_TRUE(unchanged[0].steps.sharesStorageWith(first[0].steps));
+    EXPECT_TRUE(unchanged[0].steps.sharesStorageWith(scanner.cachedTranscript("a")->steps));
+    EXPECT_TRUE(unchanged[0].id.sharesTextWith(first[0].id));
+
+    append("a", step(3));
+    const auto grown = scanner.scanAll();
+    EXPECT_EQ(indicesOf(first[0]), (std::vector<int64_t>{1, 2}));  // handed out earlier: unchanged
+    EXPECT_EQ(indicesOf(grown.at(0)), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(first, unchanged);
+}
+
 TEST(TranscriptScannerDefaultsTest, DataDirectoryFollowsHome) {
     const char* saved = std::getenv("HOME");
     const std::string previous = saved ? saved : "";

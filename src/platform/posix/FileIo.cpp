@@ -1,4 +1,4 @@
-#include "FileDescriptor.h"
+#include "posix/FileIo.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,29 +6,6 @@
 #include <cerrno>
 
 namespace halvorn {
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-FileDescriptor::~FileDescriptor() { close(); }
-
-int FileDescriptor::release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
-bool FileDescriptor::close() {
-    if (fd_ < 0) return true;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0;
-}
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

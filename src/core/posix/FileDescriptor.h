@@ -6,8 +6,7 @@
 
 namespace halvorn {
 
-// Owns one POSIX file descriptor and closes it when it goes, on every path. A failure to close is
-// ignored: the descriptor was only read.
+// Owns one POSIX file descriptor and closes it when it goes, on every path.
 class FileDescriptor {
 public:
     FileDescriptor() = default;
@@ -27,10 +26,21 @@ public:
 
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    explicit operator bool() const { return valid(); }
 
+    int release() { return std::exchange(fd_, -1); }
+
+    // Closes without asking how it went: right for descriptors that were only read.
     void reset() {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+    }
+
+    // Closes now and reports whether the close succeeded: after writing, a failed close can mean
+    // the data never arrived.
+    bool close() {
+        if (fd_ < 0) return true;
+        return ::close(std::exchange(fd_, -1)) == 0;
     }
 
 private:

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/ConversationRecord.h"
+#include "model/ModelName.h"
+#include "model/SharedString.h"
+#include "model/StepList.h"
+
+namespace halvorn {
+namespace {
+
+StepUsage stepAt(int64_t index, const char* model = "Auto") {
+    return StepUsage{index, Instant{100.0 + static_cast<double>(index)}, 10, 5, 1, model};
+}
+
+TEST(StepListTest, CopiesShareUntilOneChangesThenDiffer) {
+    StepList original{stepAt(1), stepAt(2)};
+    const StepList snapshot = original;
+    EXPECT_TRUE(snapshot.sharesStorageWith(original));
+    EXPECT_EQ(snapshot, original);
+
+    original.push_back(stepAt(3));
+    EXPECT_FALSE(snapshot.sharesStorageWith(original));
+    ASSERT_EQ(snapshot.size(), 2U);
+    EXPECT_EQ(snapshot.back().stepIndex, 2);
+    EXPECT_EQ(original.size(), 3U);
+    EXPECT_NE(snapshot, original);
+
+    StepList cleared = snapshot;
+    cleared.clear();
+    EXPECT_TRUE(cleared.empty());
+    EXPECT_EQ(snapshot.size(), 2U);
+}
+
+TEST(StepListTest, ComparesElementsWhateverTheStorage) {
+    const struct {
+        const char* name;
+        StepList a, b;
+        bool equal;
+    } cases[] = {
+        {"both empty", {}, StepList(std::vector<StepUsage>{}), true},
+        {"same steps, separate storage", {stepAt(1), stepAt(2)}, {stepAt(1), stepAt(2)}, true},
+        {"other order", {stepAt(1), stepAt(2)}, {stepAt(2), stepAt(1)}, false},
+        {"prefix", {stepAt(1)}, {stepAt(1), stepAt(2)}, false},
+        {"other model", {stepAt(1, "A")}, {stepAt(1, "B")}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.a == c.b, c.equal) << c.name;
+}
+
+TEST(StepListTest, ACopyOnAnotherThreadNeverSeesTheOwnersAppends) {
+    StepList owner;
+    for (int64_t i = 0; i < 100; ++i) owner.push_back(stepAt(i));
+    for (int round = 0; round < 50; ++round) {
+        const StepList handedOut = owner;
+        const size_t size = handedOut.size();
+        std::thread reader([handedOut, size] {
+            int64_t sum = 0;
+            for (const StepUsage& step : handedOut) sum += step.stepIndex;
+            EXPECT_EQ(handedOut.size(), size);
+            EXPECT_EQ(sum, static_cast<int64_t>(size * (size - 1) / 2));
+        });
+        for (int i = 0; i < 10; ++i) owner.push_back(stepAt(static_cast<int64_t>(owner.size())));
+        reader.join();
+    }
+    EXPECT_EQ(owner.size(), 600U);
+}
+
+TEST(StepListTest, RecordsCopiedFromEachOtherStayIndependentValues) {
+    ConversationRecord a{"c1", "title", "Auto", Instant{5}, {stepAt(1)}};
+    ConversationRecord b = a;
+    EXPECT_EQ(a, b);
+    b.steps.push_back(stepAt(2));
+    b.title = "other";
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.steps.size(), 1U);
+    EXPECT_EQ(a.title, "title");
+}
+
+TEST(ModelNameTest, EqualTextsAreOneSharedName) {
+    const ModelName a("Gemini 3 Pro");
+    const ModelName b(std::string("Gemini ") + "3 Pro");
+    EXPECT_TRUE(a.sharesTextWith(b));
+    EXPECT_TRUE(a.isInterned());
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, ModelName("Gemini 3 Flash"));
+    EXPECT_EQ(ModelName(), "");
+    EXPECT_EQ(StepUsage{}.modelName, "Auto");
+}
+
+TEST(ModelNameTest, LongNamesAreCountedAndOutliveTheirFirstHolder) {
+    const std::string text(ModelName::maxInternedLength + 1, 'x');
+    std::vector<ModelName> copies;
+    {
+        const ModelName first(text);
+        EXPECT_FALSE(first.isInterned());
+        copies.assign(3, first);
+    }
+    const ModelName second(text);
+    EXPECT_FALSE(second.sharesTextWith(copies[0]));
+    EXPECT_EQ(second, copies[0]);  // compared by text
+    EXPECT_EQ(copies[2].str(), text);
+    ModelName moved = std::move(copies[1]);
+    EXPECT_EQ(moved, second);
+}
+
+TEST(ModelNameTest, TheSharedTableStopsGrowingAtItsBound) {
+    // More distinct names than the table takes: the last ones are counted, yet still equal by text.
+    std::vector<ModelName> names;
+    for (size_t i = 0; i <= ModelName::maxInternedNames; ++i) names.emplace_back("bound test " + std::to_string(i));
+    const ModelName past("bound test, past the end");
+    EXPECT_FALSE(past.isInterned());
+    EXPECT_EQ(past, ModelName("bound test, past the end"));
+    EXPECT_TRUE(ModelName("Auto").isInterned());  // names already there are still shared
+    EXPECT_EQ(names.back().str(), "bound test " + std::to_string(ModelName::maxInternedNames));
+}
+
+TEST(SharedStringTest, CopiesShareTheTextAndCompareByIt) {
+    const SharedString a(std::string("abcdef-0123456789-abcdef-0123456789"));
+    const SharedString b = a;
+    EXPECT_TRUE(b.sharesTextWith(a));
+    EXPECT_EQ(b, "abcdef-0123456789-abcdef-0123456789");
+    EXPECT_EQ(SharedString("abcdef-0123456789-abcdef-0123456789"), a);
+    EXPECT_LT(SharedString("a"), SharedString("b"));
+    EXPECT_TRUE(SharedString().empty());
+    EXPECT_EQ(SharedString(""), SharedString());
+}
+
+}  // namespace
+}  // namespace halvorn
