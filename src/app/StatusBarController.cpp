@@ -56,6 +56,15 @@ StatusBarController::StatusBarController(ItemFactory makeItem, Renderer render, 
     }
     // Label colours are resolved when the picture is drawn: a new palette needs a new picture.
     if (qApp) qApp->installEventFilter(this);
+    // The shared controller is a child of the application and would otherwise delete its windows
+    // and tray icon only after the application object is gone, which crashes on every quit.
+    if (qApp) {
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            teardownStatusItem();
+            menu_.reset();
+            popover_.reset();
+        });
+    }
 }
 
 StatusBarController::~StatusBarController() = default;

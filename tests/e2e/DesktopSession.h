@@ -1,0 +1,65 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+// What the end-to-end tests need of a desktop: the program run as a user starts it, the
+// windows on the X server, clicks and keys, and screenshots.
+namespace halvorn::testing {
+
+// A program started with its output in files; its exit status is kept. Terminated (SIGTERM,
+// then SIGKILL) when still running on destruction.
+class LoggedProcess {
+public:
+    LoggedProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
+                  const std::filesystem::path& logFile);
+    ~LoggedProcess();
+    LoggedProcess(const LoggedProcess&) = delete;
+    LoggedProcess& operator=(const LoggedProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // True once it has ended; `exitStatus` is then set (-1 when a signal ended it).
+    bool finished();
+    int exitStatus() const { return exitStatus_; }
+    void terminate();
+
+private:
+    pid_t pid_ = -1;
+    bool finished_ = false;
+    int exitStatus_ = -1;
+};
+
+struct WindowInfo {
+    uint32_t id = 0;
+    uint32_t parent = 0;
+    QRect geometry;  // in root coordinates
+    bool viewable = false;
+    bool overrideRedirect = false;
+    bool topLevel = false;  // a child of the root window
+    QString name;
+    QString windowClass;  // the class part of WM_CLASS
+    uint32_t pid = 0;
+};
+
+// Every window on the display, parents before children.
+std::vector<WindowInfo> listWindows(const std::string& display);
+QImage screenshot(const std::string& display);
+// Runs xdotool with `arguments` on `display`; true when it succeeded.
+bool xdotool(const std::string& display, const std::vector<std::string>& arguments);
+void click(const std::string& display, QPoint at, int button);
+
+// The bounding box of the pixels in `area` that differ between two screenshots.
+QRect changedArea(const QImage& before, const QImage& after, QRect area);
+// How many colours `area` holds: a painted window has many, an unpainted one few.
+int colourCount(const QImage& image, QRect area);
+
+}  // namespace halvorn::testing

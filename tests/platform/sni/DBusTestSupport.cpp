@@ -1,0 +1,89 @@
+#include "DBusTestSupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+namespace halvorn::testing {
+
+bool PrivateBus::start(std::string& error, const std::map<std::string, std::string>& environment) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = "pipe failed";
+        return false;
+    }
+    daemon_ = ChildProcess({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(fds[1])},
+                           environment, fds[1]);
+    ::close(fds[1]);
+    // The address is printed once the daemon listens.
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd readable{fds[0], POLLIN, 0};
+        if (::poll(&readable, 1, 100) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    if (text.find('\n') == std::string::npos) {
+        error = "dbus-daemon did not print its address";
+        stop();
+        return false;
+    }
+    address_ = text.substr(0, text.find('\n'));
+    return true;
+}
+
+void PrivateBus::stop() {
+    daemon_.stop();
+    address_.clear();
+}
+
+QDBusConnection PrivateBus::connect(const QString& name) const {
+    return QDBusConnection::connectToBus(QString::fromStdString(address_), name);
+}
+
+bool FakeWatcherProcess::start(const PrivateBus& bus, const std::filesystem::path& scratch,
+                               const std::string& hostName, const QDBusConnection& observer) {
+    // The kernel names a process after the file it was started from, links included.
+    const auto link = scratch / hostName;
+    std::error_code ignored;
+    std::filesystem::remove(link, ignored);
+    std::filesystem::create_symlink(HALVORN_FAKE_SNI_WATCHER, link);
+    process_ = ChildProcess({link.string(), bus.address()}, {});
+    return waitUntil([&] { return serviceOwned(observer, watcherService); });
+}
+
+QVariant getProperty(const QDBusConnection& bus, const QString& service, const QString& path,
+                     const QString& interface, const QString& name) {
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call << interface << name;
+    const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+QStringList registeredItems(const QDBusConnection& bus) {
+    const QVariant value = getProperty(bus, watcherService, watcherPath, watcherService,
+                                       QStringLiteral("RegisteredStatusNotifierItems"));
+    if (value.canConvert<QDBusArgument>()) {
+        QStringList items;
+        value.value<QDBusArgument>() >> items;
+        return items;
+    }
+    return value.toStringList();
+}
+
+bool serviceOwned(const QDBusConnection& bus, const QString& service) {
+    return bus.interface() && bus.interface()->isServiceRegistered(service).value();
+}
+
+}  // namespace halvorn::testing

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <QDBusConnection>
+#include <QStringList>
+#include <QVariant>
+
+#include "X11TestSupport.h"
+
+// A private session bus and a fake tray host on it, for tests of the tray item.
+namespace halvorn::testing {
+
+// A dbus-daemon of its own, stopped on destruction.
+class PrivateBus {
+public:
+    ~PrivateBus() { stop(); }
+    // Starts it with `environment` (the environment services it starts inherit).
+    bool start(std::string& error, const std::map<std::string, std::string>& environment = {});
+    void stop();
+    const std::string& address() const { return address_; }
+    // A new connection to it under `name`.
+    QDBusConnection connect(const QString& name) const;
+
+private:
+    ChildProcess daemon_;
+    std::string address_;
+};
+
+// The fake StatusNotifierWatcher, started under the process name `hostName` (what the item
+// reads from /proc to know its host).
+class FakeWatcherProcess {
+public:
+    bool start(const PrivateBus& bus, const std::filesystem::path& scratch, const std::string& hostName,
+               const QDBusConnection& observer);
+    void stop() { process_.stop(); }
+
+private:
+    ChildProcess process_;
+};
+
+inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+inline const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+inline const QString itemPath = QStringLiteral("/StatusNotifierItem");
+inline const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+
+// Reads a property with org.freedesktop.DBus.Properties.Get, as a host does; the event loop
+// runs meanwhile, so the object may live in this process. Invalid on an error reply.
+QVariant getProperty(const QDBusConnection& bus, const QString& service, const QString& path,
+                     const QString& interface, const QString& name);
+// What the watcher on `bus` lists as registered items (empty without a watcher).
+QStringList registeredItems(const QDBusConnection& bus);
+bool serviceOwned(const QDBusConnection& bus, const QString& service);
+
+}  // namespace halvorn::testing

@@ -1,0 +1,63 @@
+// A stand-in org.kde.StatusNotifierWatcher for the tray item's tests. It owns the watcher's name on
+// the bus whose address is its only argument and keeps what registers in
+// RegisteredStatusNotifierItems, as a real watcher does, so a test reads it back over the bus.
+// Tests start it under the name of the host it stands for: hosts are told apart by process name.
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QStringList>
+
+class FakeWatcher final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredItems)
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+
+public:
+    QStringList registeredItems() const { return items_; }
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString& service) {
+        // An item may name itself by object path alone; then its bus name is the sender's.
+        const QString entry = service.startsWith(QLatin1Char('/')) ? message().service() + service : service;
+        if (!items_.contains(entry)) items_ << entry;
+        emit StatusNotifierItemRegistered(entry);
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+
+signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierItemUnregistered(const QString& service);
+    void StatusNotifierHostRegistered();
+
+private:
+    QStringList items_;
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s BUS-ADDRESS\n", argv[0]);
+        return 2;
+    }
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLocal8Bit(argv[1]), QStringLiteral("watcher"));
+    FakeWatcher watcher;
+    // The object first, then the name: whoever sees the name appear can call it at once.
+    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
+                                QDBusConnection::ExportAllProperties) ||
+        !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
+        std::fprintf(stderr, "could not claim the watcher's name\n");
+        return 1;
+    }
+    return QCoreApplication::exec();
+}
+
+#include "FakeWatcher.moc"
