@@ -4,9 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AppStateStore.h"
 #include "model/SettingsDocument.h"
+#include "state/StoreFakes.h"
 #include "support/ProgramRun.h"
 #include "support/TemporaryDirectory.h"
+#include "xdg/JsonFileUserDefaults.h"
 
 namespace halvorn {
 namespace {
@@ -94,6 +97,44 @@ TEST_F(HeadlessProgramTest, StoredSettingsApplyAsAWholeOrNotAtAll) {
 
     std::ofstream(home.path() / ".config" / "halvorn" / "defaults.json") << "not json";
     EXPECT_EQ(Json::parse(run({"--dump-json"}).out)["quotaSnapshot"]["budget5h"], 10000000);
+}
+
+TEST_F(HeadlessProgramTest, ReadsTheSettingsTheStoreWrote) {
+    {
+        // The interactive store, saving where the program looks under this HOME; nothing else
+        // of it runs.
+        AppStateStoreParts parts;
+        parts.scanAll = [] { return std::vector<ConversationRecord>{}; };
+        parts.sample = [] { return SystemMetrics::empty(); };
+        parts.scanExecutor = std::make_unique<testing::ManualExecutor>();
+        parts.sampleExecutor = std::make_unique<testing::ManualExecutor>();
+        parts.scheduler = std::make_unique<testing::ManualScheduler>();
+        parts.userDefaults =
+            std::make_unique<JsonFileUserDefaults>(home.path() / ".config" / "halvorn" / "defaults.json");
+        AppStateStore store(std::move(parts));
+        QuotaSettings settings = store.settings();
+        settings.preset = QuotaPreset::ultra20x;
+        store.setSettings(settings);
+    }
+    const auto result = run({"--dump-json"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(Json::parse(result.out)["quotaSnapshot"]["budget5h"], 200000000);
+}
+
+TEST_F(HeadlessProgramTest, ConversationNameThatIsNotUtf8IsReportedWithReplacementCharacters) {
+    // A lone 0xFF and a lone continuation byte: one replacement character each under any rule.
+    const auto logs = home.path() / ".gemini" / "morvanta" / "brain" / "bad-\xff-\x80" / ".system_generated" / "logs";
+    std::filesystem::create_directories(logs);
+    std::ofstream(logs / "transcript.jsonl") << R"({"step_index":1,"input_tokens":100,"output_tokens":50})" "\n";
+
+    const auto result = run({"--dump-json"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const Json report = Json::parse(result.out);  // rejects text that is not UTF-8
+    const Json& recent = report["quotaSnapshot"]["recentConversations"];
+    ASSERT_EQ(recent.size(), 1u) << result.out;
+    EXPECT_EQ(recent[0]["id"], "bad-\uFFFD-\uFFFD");
+    EXPECT_EQ(recent[0]["stepCount5h"], 1);
+    EXPECT_EQ(report["quotaSnapshot"]["totals5h"]["stepCount"], 1);
 }
 
 TEST_F(HeadlessProgramTest, FailedWriteToStandardOutputIsNotSuccess) {

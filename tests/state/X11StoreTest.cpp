@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "AppStateStore.h"
+#include "StoreFakes.h"
+#include "X11TestSupport.h"
+#include "fake/InMemoryUserDefaults.h"
+#include "support/TemporaryDirectory.h"
+#include "x11/X11Workspace.h"
+
+namespace halvorn {
+namespace {
+
+using testing::ChildProcess;
+using testing::ScopedEnvironment;
+
+// The store's running applications over the real X11 workspace, on a private Xvfb with openbox
+// and three small clients. Scanning and sampling are fakes that never run: only the desktop is
+// real here.
+class X11StoreTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        session_ = new testing::XSession;
+        scratch_ = new testing::TemporaryDirectory;
+        std::string error;
+        if (!session_->start(scratch_->path().string(), error)) startError_ = error;
+    }
+    static void TearDownTestSuite() {
+        session_->stop();
+        delete session_;
+        delete scratch_;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(startError_.empty()) << startError_;
+        // Empty XDG folders: no desktop entry of this machine matches a client, so each is known
+        // by its window class.
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
+            environment_.push_back(std::make_unique<ScopedEnvironment>(name, (folders_.path() / name).string()));
+        }
+    }
+
+    pid_t startClient(const std::string& windowClass) {
+        clients_.emplace_back(std::vector<std::string>{HALVORN_X11_TEST_CLIENT, windowClass},
+                              std::map<std::string, std::string>{});
+        const pid_t pid = clients_.back().pid();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const auto pids = session_->managedPids();
+            return std::find(pids.begin(), pids.end(), pid) != pids.end();
+        }, 10000)) << windowClass << " was never managed";
+        return pid;
+    }
+
+    void stopClient(pid_t pid) {
+        for (auto& client : clients_) {
+            if (client.pid() == pid) client.stop();
+        }
+    }
+
+    void makeStore(std::unique_ptr<Workspace> workspace) {
+        AppStateStoreParts parts;
+        parts.scanAll = [] { return std::vector<ConversationRecord>{}; };
+        parts.sample = [] { return SystemMetrics::empty(); };
+        parts.scanExecutor = std::make_unique<testing::ManualExecutor>();
+        parts.sampleExecutor = std::make_unique<testing::ManualExecutor>();
+        parts.scheduler = std::make_unique<testing::ManualScheduler>();
+        parts.userDefaults = std::make_unique<InMemoryUserDefaults>();
+        parts.workspace = std::move(workspace);
+        store = std::make_unique<AppStateStore>(std::move(parts));
+    }
+
+    std::vector<int32_t> order() const {
+        std::vector<int32_t> ids;
+        for (const auto& item : store->runningApps()) ids.push_back(item.id);
+        return ids;
+    }
+
+    const RunningAppItem* item(int32_t pid) const {
+        const auto& apps = store->runningApps();
+        const auto it = std::find_if(apps.begin(), apps.end(), [&](const auto& app) { return app.id == pid; });
+        return it == apps.end() ? nullptr : &*it;
+    }
+
+    // Activates through the store and waits for the notification that follows to reorder the list.
+    void activate(int32_t pid, const std::vector<int32_t>& expected) {
+        const RunningAppItem* target = item(pid);
+        ASSERT_NE(target, nullptr) << pid << " is not listed";
+        QSignalSpy changed(store.get(), &AppStateStore::runningAppsChanged);
+        store->activateApp(*target);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty() && order() == expected; }, 10000))
+            << "after activating " << pid << " the order is " << ::testing::PrintToString(order());
+        ASSERT_FALSE(store->runningApps().empty());
+        for (const auto& app : store->runningApps()) EXPECT_EQ(app.isActive, app.id == pid) << app.id;
+    }
+
+    static inline testing::XSession* session_ = nullptr;
+    static inline testing::TemporaryDirectory* scratch_ = nullptr;
+    static inline std::string startError_;
+
+    testing::TemporaryDirectory folders_;
+    std::vector<std::unique_ptr<ScopedEnvironment>> environment_;
+    std::vector<ChildProcess> clients_;
+    std::unique_ptr<AppStateStore> store;
+};
+
+TEST_F(X11StoreTest, ListsFrontmostFirstThenMostRecentlyActivatedAndDropsQuitApplications) {
+    const pid_t alpha = startClient("HalvornAlpha");
+    const pid_t beta = startClient("HalvornBeta");
+    const pid_t gamma = startClient("HalvornGamma");
+
+    // Beta in front before the store starts: it leads, the others keep the desktop's order.
+    auto workspace = makeX11Workspace();
+    ASSERT_TRUE(workspace->activate(beta));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->frontmostProcessIdentifier() == beta; }, 10000));
+    makeStore(std::move(workspace));
+    ASSERT_EQ(order(), (std::vector<int32_t>{beta, alpha, gamma}));
+    EXPECT_TRUE(item(beta)->isActive);
+    EXPECT_EQ(item(alpha)->name, "HalvornAlpha");
+    EXPECT_EQ(item(alpha)->bundleID, "HalvornAlpha");
+    EXPECT_FALSE(item(alpha)->icon.isNull());
+    EXPECT_EQ(item(::getpid()), nullptr) << "this program is never listed";
+
+    // Most recently activated first, then the earlier ones in the order they were used.
+    ASSERT_NO_FATAL_FAILURE(activate(gamma, {gamma, beta, alpha}));
+    ASSERT_NO_FATAL_FAILURE(activate(alpha, {alpha, gamma, beta}));
+
+    QSignalSpy changed(store.get(), &AppStateStore::runningAppsChanged);
+    stopClient(gamma);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty() && order() == std::vector<int32_t>{alpha, beta}; },
+                                10000))
+        << ::testing::PrintToString(order());
+}
+
+}  // namespace
+}  // namespace halvorn
