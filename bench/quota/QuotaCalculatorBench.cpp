@@ -47,8 +47,8 @@ const std::vector<ConversationRecord>& corpus() {
             record.currentModel = model.str();
             record.steps.reserve(stepsPerConversation);
             for (int s = 0; s < stepsPerConversation; ++s) {
-                record.steps.push_back(StepUsage{s, now - ages[static_cast<size_t>(s)], input(random), cacheRead(random),
-                                                 output(random), model});
+                record.steps.push_back(StepUsage{s, now - ages[static_cast<size_t>(s)], input(random),
+                                                 cacheRead(random), output(random), model});
             }
             record.lastModifiedAt = record.steps.back().timestamp;
             result.push_back(std::move(record));

@@ -34,7 +34,7 @@ struct Options {
 };
 
 const char* const kModels[] = {"Gemini 3 Pro (High)", "Gemini 3 Pro (Low)", "Claude Sonnet 4.5 (Thinking)",
-                               "Claude Opus 4.1", "Gemini 3 Flash", "GPT-OSS 120B (Medium)"};
+                               "Claude Opus 4.1",     "Gemini 3 Flash",     "GPT-OSS 120B (Medium)"};
 
 const char* const kRequests[] = {
     "Fix the failing test in the parser module and explain the cause",
@@ -66,11 +66,11 @@ std::string makeSourcePool(std::mt19937_64& random) {
 void appendEscaped(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            default: out += c;
         }
     }
 }
@@ -99,26 +99,29 @@ public:
         size_t to = from + length;
         while (to < pool_.size() && (static_cast<unsigned char>(pool_[to]) & 0xC0) == 0x80) ++to;
         out += R"({"type":"TOOL_RESULT","step_index":)" + std::to_string(index_++) +
-               R"(,"status":"DONE","created_at":")" + isoTime(advance()) +
-               R"(","tool":"view_file","output":")";
+               R"(,"status":"DONE","created_at":")" + isoTime(advance()) + R"(","tool":"view_file","output":")";
         appendEscaped(out, std::string_view(pool_).substr(from, to - from));
         out += "\"}\n";
     }
 
     void modelStep(std::string& out) {
         const int64_t input = 200 + static_cast<int64_t>(random_() % 12000);
-        const int64_t cached = static_cast<int64_t>(random_() % 3) == 0 ? 0 : 5000 + static_cast<int64_t>(random_() % 180000);
+        const int64_t cached =
+            static_cast<int64_t>(random_() % 3) == 0 ? 0 : 5000 + static_cast<int64_t>(random_() % 180000);
         const int64_t output = 40 + static_cast<int64_t>(random_() % 4000);
         const bool synthetic = random_() % 20 == 0;  // the client sometimes omits the index
         const std::string index = synthetic ? "" : R"("step_index":)" + std::to_string(index_++) + ",";
         if (!synthetic && random_() % 5 == 0) {
             out += "{" + index + R"("type":"PLANNER_RESPONSE","status":"RUNNING","created_at":")" + isoTime(time_) +
-                   R"(","input_tokens":)" + std::to_string(input) + R"(,"output_tokens":0})" "\n";
+                   R"(","input_tokens":)" + std::to_string(input) +
+                   R"(,"output_tokens":0})"
+                   "\n";
         }
         out += "{" + index + R"("type":"PLANNER_RESPONSE","status":"DONE","created_at":")" + isoTime(advance()) +
                R"(","input_tokens":)" + std::to_string(input) + R"(,"cache_read_tokens":)" + std::to_string(cached) +
                R"(,"output_tokens":)" + std::to_string(output) +
-               R"(,"response":"I'll look at the parser first, then run the tests to confirm the fix."})" "\n";
+               R"(,"response":"I'll look at the parser first, then run the tests to confirm the fix."})"
+               "\n";
     }
 
     void userInput(std::string& out) {
@@ -151,12 +154,18 @@ bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view name = argv[i];
         const char* value = argv[i + 1];
-        if (name == "--out") options.out = value;
-        else if (name == "--conversations") options.conversations = std::atoi(value);
-        else if (name == "--total-mib") options.totalMiB = std::atof(value);
-        else if (name == "--marker-share") options.markerShare = std::atof(value);
-        else if (name == "--seed") options.seed = std::strtoull(value, nullptr, 10);
-        else return false;
+        if (name == "--out")
+            options.out = value;
+        else if (name == "--conversations")
+            options.conversations = std::atoi(value);
+        else if (name == "--total-mib")
+            options.totalMiB = std::atof(value);
+        else if (name == "--marker-share")
+            options.markerShare = std::atof(value);
+        else if (name == "--seed")
+            options.seed = std::strtoull(value, nullptr, 10);
+        else
+            return false;
     }
     return !options.out.empty() && options.conversations > 0 && options.totalMiB > 0 && options.markerShare >= 0 &&
            options.markerShare <= 1;
@@ -167,8 +176,7 @@ bool parse(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (argc % 2 == 0 || !parse(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: %s --out DIR [--conversations N] [--total-mib M] [--marker-share F] [--seed S]\n",
+        std::fprintf(stderr, "usage: %s --out DIR [--conversations N] [--total-mib M] [--marker-share F] [--seed S]\n",
                      argv[0]);
         return 2;
     }

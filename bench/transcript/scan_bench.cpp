@@ -30,16 +30,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 int rounds = 7;  // of rescans and stat passes; the best is reported
 
-double seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
 // Processor time of this process (user and system), less disturbed than wall time by other
 // work on a shared machine.
 double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto toSeconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    const auto toSeconds = [](timeval t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
 }
 
@@ -170,7 +170,8 @@ int markers(const std::filesystem::path& directory) {
                 if (hit.position == end) break;
                 found += hit.isMarker;
                 // A marked line is decoded whole: the search goes on after its end.
-                const void* lineFeed = hit.isMarker ? std::memchr(hit.position, '\n', end - hit.position) : hit.position;
+                const void* lineFeed =
+                    hit.isMarker ? std::memchr(hit.position, '\n', end - hit.position) : hit.position;
                 if (!lineFeed) break;
                 p = static_cast<const char*>(lineFeed) + 1;
             }

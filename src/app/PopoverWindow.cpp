@@ -16,7 +16,8 @@ PopoverWindow::PopoverWindow(AppStateStore& store) : QWidget(nullptr, Qt::Popup 
     setFixedSize(width, height);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    content_ = new StatusPopoverView(store, [this] { close(); }, this);
+    content_ = new StatusPopoverView(
+        store, [this] { close(); }, this);
     layout->addWidget(content_);
 }
 
@@ -35,7 +36,8 @@ QPoint PopoverWindow::placement(QPoint anchor, QSize size, QRect available) {
 void PopoverWindow::showBelow(QPoint anchor) {
     QScreen* screen = QGuiApplication::screenAt(anchor);
     if (!screen) screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(anchor - QPoint(width, 0), QSize(2 * width, 2 * height));
+    const QRect available =
+        screen ? screen->availableGeometry() : QRect(anchor - QPoint(width, 0), QSize(2 * width, 2 * height));
     move(placement(anchor, size(), available));
     show();
     raise();

@@ -167,9 +167,9 @@ void StatusBarController::showContextMenu(QPoint position) {
     menu_ = std::make_unique<QMenu>();
     menu_->setObjectName(QStringLiteral("HalvornStatusMenu"));
     menu_->addAction(QStringLiteral("打开 Halvorn 控制台…"), this, &StatusBarController::menuOpenManager);
-    menu_->addAction(store_->settings().showFloatingHUD ? QStringLiteral("隐藏桌面悬浮胶囊")
-                                                        : QStringLiteral("显示桌面悬浮胶囊"),
-                     this, &StatusBarController::menuToggleHUD);
+    menu_->addAction(
+        store_->settings().showFloatingHUD ? QStringLiteral("隐藏桌面悬浮胶囊") : QStringLiteral("显示桌面悬浮胶囊"),
+        this, &StatusBarController::menuToggleHUD);
     menu_->addSeparator();
     menu_->addAction(QStringLiteral("停用状态栏并恢复原状"), this, &StatusBarController::menuDisableAndRestore);
     QAction* quit = menu_->addAction(QStringLiteral("退出 Halvorn"), this, &StatusBarController::menuQuitApp);

@@ -35,7 +35,8 @@ std::string renderFingerprint(const QuotaSettings& settings, const QuotaSnapshot
         flag(snapshot.isActivelyRunning),
         flag(settings.showResourcesInBar),
         std::string(rawValue(settings.resourceBarStyle)),
-        std::to_string(StatusFigures::cpuPercent(metrics)) + '-' + std::to_string(StatusFigures::memoryPercent(metrics)),
+        std::to_string(StatusFigures::cpuPercent(metrics)) + '-' +
+            std::to_string(StatusFigures::memoryPercent(metrics)),
         applications,
     };
     std::string fingerprint;

@@ -102,7 +102,8 @@ void AppStateStore::renderStateChanged() { call(onRenderStateChanged); }
 void AppStateStore::startIfNeeded() {
     syncMonitoringLifecycle();
     // A main-thread task of its own, as any later refresh; it ends with the store.
-    QMetaObject::invokeMethod(this, [this] { refreshAll(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refreshAll(); }, Qt::QueuedConnection);
 }
 
 void AppStateStore::syncMonitoringLifecycle() {
@@ -131,7 +132,8 @@ void AppStateStore::stopMonitoring() {
 void AppStateStore::scheduleLoopPass(uint64_t generation) {
     // Read afresh on every pass, so a changed setting takes effect at the next one.
     const int64_t interval = std::clamp<int64_t>(settings_.resourceRefreshSeconds, 1, 15);
-    timerTask_ = parts_.scheduler->after(std::chrono::seconds(interval), [this, generation] { runLoopPass(generation); });
+    timerTask_ =
+        parts_.scheduler->after(std::chrono::seconds(interval), [this, generation] { runLoopPass(generation); });
 }
 
 void AppStateStore::runLoopPass(uint64_t generation) {
@@ -186,15 +188,14 @@ void AppStateStore::refreshQuota(std::function<void()> done) {
         return;
     }
     setIsRefreshing(true);
-    submitFor<std::vector<ConversationRecord>>(
-        *parts_.scanExecutor, parts_.scanAll, this,
-        [this, done = std::move(done)](std::vector<ConversationRecord> records) {
-            setLastRecords(std::move(records));
-            setLastUpdatedAt(parts_.clock());
-            recomputeFromCache(parts_.clock(), false);
-            setIsRefreshing(false);
-            call(done);
-        });
+    submitFor<std::vector<ConversationRecord>>(*parts_.scanExecutor, parts_.scanAll, this,
+                                               [this, done = std::move(done)](std::vector<ConversationRecord> records) {
+                                                   setLastRecords(std::move(records));
+                                                   setLastUpdatedAt(parts_.clock());
+                                                   recomputeFromCache(parts_.clock(), false);
+                                                   setIsRefreshing(false);
+                                                   call(done);
+                                               });
 }
 
 void AppStateStore::recomputeFromCache(Instant now, bool force) {

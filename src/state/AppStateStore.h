@@ -169,7 +169,7 @@ private:
     std::unique_ptr<ScheduledCall> debounceTask_;
     std::unique_ptr<ScheduledCall> timerTask_;
     bool isMonitoringActive_ = false;
-    uint64_t loopGeneration_ = 0;  // bumped on every stop, so an old loop pass ends itself
+    uint64_t loopGeneration_ = 0;                   // bumped on every stop, so an old loop pass ends itself
     Instant lastSnapshotCommitAt_{-63113904000.0};  // the distant past: the first computation publishes
     int64_t tickCounter_ = 0;
 };

@@ -12,12 +12,15 @@ void AppStateStore::setupWorkspaceObservers() {
     Workspace* workspace = parts_.workspace.get();
     // Queued: each notification is handled in a main-thread task of its own, after the platform's
     // own handling has finished.
-    connect(workspace, &Workspace::applicationActivated, this,
-            [this](std::optional<int32_t> pid) { handleWorkspaceEvent(pid, true); }, Qt::QueuedConnection);
-    connect(workspace, &Workspace::applicationLaunched, this,
-            [this](std::optional<int32_t> pid) { handleWorkspaceEvent(pid, false); }, Qt::QueuedConnection);
-    connect(workspace, &Workspace::applicationTerminated, this,
-            [this](std::optional<int32_t> pid) { handleWorkspaceEvent(pid, false); }, Qt::QueuedConnection);
+    connect(
+        workspace, &Workspace::applicationActivated, this,
+        [this](std::optional<int32_t> pid) { handleWorkspaceEvent(pid, true); }, Qt::QueuedConnection);
+    connect(
+        workspace, &Workspace::applicationLaunched, this,
+        [this](std::optional<int32_t> pid) { handleWorkspaceEvent(pid, false); }, Qt::QueuedConnection);
+    connect(
+        workspace, &Workspace::applicationTerminated, this,
+        [this](std::optional<int32_t> pid) { handleWorkspaceEvent(pid, false); }, Qt::QueuedConnection);
 }
 
 void AppStateStore::handleWorkspaceEvent(std::optional<int32_t> pid, bool isActivation) {
@@ -75,9 +78,9 @@ void AppStateStore::refreshRunningApps() {
         item.id = app.processIdentifier;
         item.bundleID = app.bundleIdentifier;
         item.name = app.localizedName.value_or("App");
-        item.icon = !app.icon.isNull() ? std::move(app.icon)
-                                       : parts_.workspace->iconForFile(QString::fromStdString(
-                                             app.bundlePath.value_or(std::string())));
+        item.icon = !app.icon.isNull()
+                        ? std::move(app.icon)
+                        : parts_.workspace->iconForFile(QString::fromStdString(app.bundlePath.value_or(std::string())));
         item.isActive = front && *front == app.processIdentifier;
         items.push_back(std::move(item));
     }

@@ -2,8 +2,8 @@
 
 #include "AppStateStore.h"
 #include "PlatformFactory.h"
-#include "resources/SystemResourceMonitor.h"
 #include "resources/ProcHostStatistics.h"
+#include "resources/SystemResourceMonitor.h"
 #include "transcript/TranscriptScanner.h"
 
 namespace halvorn {

@@ -125,7 +125,8 @@ TEST_F(HeadlessProgramTest, ConversationNameThatIsNotUtf8IsReportedWithReplaceme
     // A lone 0xFF and a lone continuation byte: one replacement character each under any rule.
     const auto logs = home.path() / ".gemini" / "morvanta" / "brain" / "bad-\xff-\x80" / ".system_generated" / "logs";
     std::filesystem::create_directories(logs);
-    std::ofstream(logs / "transcript.jsonl") << R"({"step_index":1,"input_tokens":100,"output_tokens":50})" "\n";
+    std::ofstream(logs / "transcript.jsonl") << R"({"step_index":1,"input_tokens":100,"output_tokens":50})"
+                                                "\n";
 
     const auto result = run({"--dump-json"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;

@@ -132,9 +132,11 @@ TEST(StatusFingerprintTest, FieldsAndPrecision) {
         {"ratio within the same percent", with([](auto&, auto& q, auto&, auto&) { q.remainingRatio = 0.7349; }), false},
         {"one token", with([](auto&, auto& q, auto&, auto&) { q.totals5h.outputTokens += 1; }), true},
         {"cache reads", with([](auto&, auto& q, auto&, auto&) { q.totals5h.cacheReadTokens += 1; }), false},
-        {"focused application", with([](auto&, auto&, auto&, auto& apps) { std::swap(apps[0].isActive, apps[1].isActive); }), true},
+        {"focused application",
+         with([](auto&, auto&, auto&, auto& apps) { std::swap(apps[0].isActive, apps[1].isActive); }), true},
         {"CPU by one percent", with([](auto&, auto&, auto& m, auto&) { m.cpuUsageRatio = 0.13; }), true},
-        {"icon alone", with([](auto&, auto&, auto&, auto& apps) { apps[0].icon = QImage(4, 4, QImage::Format_ARGB32); }), false},
+        {"icon alone",
+         with([](auto&, auto&, auto&, auto& apps) { apps[0].icon = QImage(4, 4, QImage::Format_ARGB32); }), false},
         {"name alone", with([](auto&, auto&, auto&, auto& apps) { apps[0].name = "Other"; }), false},
         {"icon size within a point", with([](auto& s, auto&, auto&, auto&) { s.iconSize = 16.4; }), false},
         {"icon size", with([](auto& s, auto&, auto&, auto&) { s.iconSize = 17; }), true},
@@ -183,8 +185,10 @@ TEST_F(StatusBarControllerTest, ClicksToggleThePopoverAndRightClickOpensTheMenu)
     EXPECT_FALSE(controller->popover() && controller->popover()->isVisible()) << "a right click never opens it";
     ASSERT_TRUE(controller->contextMenu());
     QStringList titles;
-    for (QAction* action : controller->contextMenu()->actions()) titles << (action->isSeparator() ? "-" : action->text());
-    EXPECT_EQ(titles, (QStringList{"打开 Halvorn 控制台…", "显示桌面悬浮胶囊", "-", "停用状态栏并恢复原状", "退出 Halvorn"}));
+    for (QAction* action : controller->contextMenu()->actions())
+        titles << (action->isSeparator() ? "-" : action->text());
+    EXPECT_EQ(titles,
+              (QStringList{"打开 Halvorn 控制台…", "显示桌面悬浮胶囊", "-", "停用状态栏并恢复原状", "退出 Halvorn"}));
     EXPECT_EQ(controller->contextMenu()->actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     controller->contextMenu()->close();
 

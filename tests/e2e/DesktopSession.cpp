@@ -157,7 +157,8 @@ std::vector<WindowInfo> listWindows(const std::string& display) {
         if (!tree) continue;
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         // Pushed in reverse so that the stack hands them out bottom first.
-        for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i) pending.push_back({children[i], window});
+        for (int i = xcb_query_tree_children_length(tree.get()) - 1; i >= 0; --i)
+            pending.push_back({children[i], window});
     }
     return windows;
 }

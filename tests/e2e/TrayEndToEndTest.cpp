@@ -54,15 +54,18 @@ protected:
         // One conversation with a few finished steps in the last hour.
         const std::time_t now = std::time(nullptr);
         std::string transcript = R"({"type":"USER_INPUT","step_index":0,"created_at":")" + isoTime(now - 3000) +
-                                 R"(","content":"请修复解析器"})" "\n";
+                                 R"(","content":"请修复解析器"})"
+                                 "\n";
         for (int step = 1; step <= 4; ++step) {
             transcript += R"({"type":"PLANNER_RESPONSE","step_index":)" + std::to_string(step) +
                           R"(,"status":"DONE","created_at":")" + isoTime(now - 3000 + step * 600) +
                           R"(","input_tokens":)" + std::to_string(150000 * step) + R"(,"output_tokens":)" +
                           std::to_string(9000 * step) + "}\n";
         }
-        writeFile(home / ".gemini/morvanta/brain/5f0c2a1e-8d3b-4c55-9a7e-1b2c3d4e5f60/.system_generated/logs/transcript.jsonl",
-                  transcript);
+        writeFile(
+            home /
+                ".gemini/morvanta/brain/5f0c2a1e-8d3b-4c55-9a7e-1b2c3d4e5f60/.system_generated/logs/transcript.jsonl",
+            transcript);
 
         std::string error;
         ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
@@ -136,7 +139,8 @@ protected:
 
     // Waits until the window's area holds a painted picture rather than a blank.
     bool painted(const std::optional<WindowInfo>& window) const {
-        return window && waitUntil([&] { return testing::colourCount(testing::screenshot(display), window->geometry) > 12; });
+        return window &&
+               waitUntil([&] { return testing::colourCount(testing::screenshot(display), window->geometry) > 12; });
     }
 
     void save(const std::string& name, const QImage& image) const {
@@ -177,8 +181,14 @@ protected:
             save("menu-missing", testing::screenshot(display));
             std::string ours;
             for (const auto& w : windows()) {
-                if (isOurs(w)) ours += QStringLiteral(" [%1 %2x%3%4%5]").arg(w.name).arg(w.geometry.width()).arg(w.geometry.height())
-                                           .arg(w.viewable ? " viewable" : "").arg(w.topLevel ? " top" : "").toStdString();
+                if (isOurs(w))
+                    ours += QStringLiteral(" [%1 %2x%3%4%5]")
+                                .arg(w.name)
+                                .arg(w.geometry.width())
+                                .arg(w.geometry.height())
+                                .arg(w.viewable ? " viewable" : "")
+                                .arg(w.topLevel ? " top" : "")
+                                .toStdString();
             }
             FAIL() << "the menu does not show; the program's windows:" << ours;
         }
@@ -237,17 +247,19 @@ systray_sort = ascending
     startHalvorn();
     // The icon window is ours and lives inside the panel, not on the root window.
     std::optional<WindowInfo> icon;
-    const bool embedded = waitUntil([&] {
-        const auto all = windows();
-        for (const auto& w : all) {
-            if (!isOurs(w) || w.topLevel || !w.viewable) continue;
-            if (panel.geometry.contains(w.geometry.center()) && w.geometry.width() > 4) {
-                icon = w;
-                return true;
+    const bool embedded = waitUntil(
+        [&] {
+            const auto all = windows();
+            for (const auto& w : all) {
+                if (!isOurs(w) || w.topLevel || !w.viewable) continue;
+                if (panel.geometry.contains(w.geometry.center()) && w.geometry.width() > 4) {
+                    icon = w;
+                    return true;
+                }
             }
-        }
-        return false;
-    }, 30s);
+            return false;
+        },
+        30s);
     ASSERT_TRUE(embedded) << "the item is embedded in tint2's tray";
     EXPECT_FALSE(testing::serviceOwned(*observer, testing::watcherService)) << "XEmbed only";
     EXPECT_TRUE(painted(icon));
@@ -265,7 +277,8 @@ protected:
     QRect startPanelAndProgram() {
         prefix = "xfce";
         // Written before the panel starts: without it the panel asks how to set itself up.
-        writeFile(home / ".config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+        writeFile(home / ".config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml",
+                  R"(<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
   <property name="configver" type="int" value="2"/>
   <property name="panels" type="array">
@@ -293,9 +306,14 @@ protected:
             return {};
         }
         startHost({"/usr/bin/xfce4-panel"}, "xfce-panel");
-        const auto isPanel = [](const WindowInfo& w) { return w.windowClass == "Xfce4-panel" && w.geometry.height() >= 20; };
-        if (!waitUntil([&] { return viewable(isPanel).has_value() && testing::serviceOwned(*observer, testing::watcherService); },
-                       30s)) {
+        const auto isPanel = [](const WindowInfo& w) {
+            return w.windowClass == "Xfce4-panel" && w.geometry.height() >= 20;
+        };
+        if (!waitUntil(
+                [&] {
+                    return viewable(isPanel).has_value() && testing::serviceOwned(*observer, testing::watcherService);
+                },
+                30s)) {
             ADD_FAILURE() << "the panel did not map or its status tray runs no watcher";
             return {};
         }
@@ -306,20 +324,24 @@ protected:
 
         startHalvorn();
         const QString ours = QStringLiteral("StatusNotifierItem-%1-").arg(halvorn->pid());
-        const bool registered = waitUntil([&] {
-            const QStringList items = testing::registeredItems(*observer);
-            return std::any_of(items.begin(), items.end(), [&](const QString& i) { return i.contains(ours); });
-        }, 30s);
+        const bool registered = waitUntil(
+            [&] {
+                const QStringList items = testing::registeredItems(*observer);
+                return std::any_of(items.begin(), items.end(), [&](const QString& i) { return i.contains(ours); });
+            },
+            30s);
         if (!registered) {
             ADD_FAILURE() << "the item did not register with the panel's watcher: "
                           << testing::registeredItems(*observer).join(", ").toStdString();
             return {};
         }
         QRect drawn;
-        const bool shown = waitUntil([&] {
-            drawn = testing::changedArea(before, testing::screenshot(display), panel.geometry);
-            return drawn.width() >= 8 && drawn.height() >= 8;
-        }, 20s);
+        const bool shown = waitUntil(
+            [&] {
+                drawn = testing::changedArea(before, testing::screenshot(display), panel.geometry);
+                return drawn.width() >= 8 && drawn.height() >= 8;
+            },
+            20s);
         if (!shown) {
             ADD_FAILURE() << "the panel does not draw the item";
             return {};

@@ -56,14 +56,16 @@ protected:
     void startAndAwaitFirstSnapshot() {
         store->startIfNeeded();
         ASSERT_TRUE(store->isMonitoringActive());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return store->lastUpdatedAt().has_value() && !store->isRefreshing(); },
-                                    20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return store->lastUpdatedAt().has_value() && !store->isRefreshing(); }, 20000));
     }
 
     // A transcript line with a token count and no time: it is stamped with the file's
     // modification instant, so it always falls in the five-hour window.
     static std::string step(int index) {
-        return R"({"step_index":)" + std::to_string(index) + R"(,"input_tokens":100,"output_tokens":50})" "\n";
+        return R"({"step_index":)" + std::to_string(index) +
+               R"(,"input_tokens":100,"output_tokens":50})"
+               "\n";
     }
 
     void append(const std::string& conversation, const std::string& text) {

@@ -42,7 +42,8 @@ public:
     }
 
     size_t livePending() const {
-        return static_cast<size_t>(std::count_if(pending_.begin(), pending_.end(), [](const Entry& e) { return *e.live; }));
+        return static_cast<size_t>(
+            std::count_if(pending_.begin(), pending_.end(), [](const Entry& e) { return *e.live; }));
     }
 
 private:
@@ -104,7 +105,8 @@ public:
         }
     }
     size_t liveWatches() const {
-        return static_cast<size_t>(std::count_if(watches.begin(), watches.end(), [](const auto& w) { return *w.live; }));
+        return static_cast<size_t>(
+            std::count_if(watches.begin(), watches.end(), [](const auto& w) { return *w.live; }));
     }
     bool directoryExists = true;
 

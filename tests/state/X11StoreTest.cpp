@@ -50,10 +50,13 @@ protected:
         clients_.emplace_back(std::vector<std::string>{HALVORN_X11_TEST_CLIENT, windowClass},
                               std::map<std::string, std::string>{});
         const pid_t pid = clients_.back().pid();
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            const auto pids = session_->managedPids();
-            return std::find(pids.begin(), pids.end(), pid) != pids.end();
-        }, 10000)) << windowClass << " was never managed";
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto pids = session_->managedPids();
+                return std::find(pids.begin(), pids.end(), pid) != pids.end();
+            },
+            10000))
+            << windowClass << " was never managed";
         return pid;
     }
 
@@ -132,8 +135,11 @@ TEST_F(X11StoreTest, ListsFrontmostFirstThenMostRecentlyActivatedAndDropsQuitApp
 
     QSignalSpy changed(store.get(), &AppStateStore::runningAppsChanged);
     stopClient(gamma);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty() && order() == std::vector<int32_t>{alpha, beta}; },
-                                10000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !changed.isEmpty() && order() == std::vector<int32_t>{alpha, beta};
+        },
+        10000))
         << ::testing::PrintToString(order());
 }
 

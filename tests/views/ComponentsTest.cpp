@@ -24,9 +24,9 @@ TEST(StatusTheme, Thresholds) {
     const QColor amber = ViewColors::srgb(0.98, 0.70, 0.16);
     const QColor green = ViewColors::srgb(0.12, 0.84, 0.68);
     const Case cases[] = {
-        {0.9, true, "已超额", red},    {0.1, false, "低额度", red},   {-0.3, false, "低额度", red},
-        {0.2, false, "适中", amber},   {0.5, false, "适中", amber},   {0.500001, false, "充沛", green},
-        {1.4, false, "充沛", green},   {0.19999, false, "低额度", red},
+        {0.9, true, "已超额", red},  {0.1, false, "低额度", red},     {-0.3, false, "低额度", red},
+        {0.2, false, "适中", amber}, {0.5, false, "适中", amber},     {0.500001, false, "充沛", green},
+        {1.4, false, "充沛", green}, {0.19999, false, "低额度", red},
     };
     for (const Case& c : cases) {
         const StatusTheme theme = StatusTheme::forRemainingRatio(c.ratio, c.over);

@@ -43,8 +43,9 @@ struct PopoverFixture {
         for (size_t i = 0; i < actual.size(); ++i) {
             const int64_t output = actual[i] / 4;
             const int64_t input = actual[i] - output;
-            record.steps.push_back({static_cast<int64_t>(i), now - ageSeconds - 60.0 * static_cast<double>(actual.size() - 1 - i),
-                                    input, 3 * input, output, "Auto"});
+            record.steps.push_back({static_cast<int64_t>(i),
+                                    now - ageSeconds - 60.0 * static_cast<double>(actual.size() - 1 - i), input,
+                                    3 * input, output, "Auto"});
         }
         records.push_back(std::move(record));
     }

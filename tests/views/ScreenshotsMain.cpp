@@ -156,7 +156,7 @@ QImage components(const QPalette& palette) {
     sheet.setAutoFillBackground(true);
     sheet.resize(360, 120);
     int x = 8;
-    const char* extra[] = {"slider.horizontal.3", "power", "wifi", "paintbrush", "macwindow.on.rectangle",
+    const char* extra[] = {"slider.horizontal.3",      "power", "wifi", "paintbrush", "macwindow.on.rectangle",
                            "chart.line.uptrend.xyaxis"};
     std::vector<std::string> names(QuotaSettings::availableSFSymbols.begin(), QuotaSettings::availableSFSymbols.end());
     for (const char* name : extra) names.emplace_back(name);

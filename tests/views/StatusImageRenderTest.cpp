@@ -116,7 +116,8 @@ TEST(StatusImageRender, RingArcColours) {
 }
 
 TEST(StatusImageRender, ActivityDotIsDrawnEvenWithoutAnArc) {
-    const QImage image = renderCompositeStatusImage(ringOnly(22), snapshotWith(0, false, true), SystemMetrics::empty(), {});
+    const QImage image =
+        renderCompositeStatusImage(ringOnly(22), snapshotWith(0, false, true), SystemMetrics::empty(), {});
     EXPECT_TRUE(near(pixelAt(image, 13, 11), ViewColors::srgb(0.18, 0.68, 0.98)));
     const QImage idle = renderCompositeStatusImage(ringOnly(22), snapshotWith(0), SystemMetrics::empty(), {});
     EXPECT_EQ(pixelAt(idle, 13, 11).alpha(), 0);

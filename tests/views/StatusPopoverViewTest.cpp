@@ -12,9 +12,9 @@
 #include "CalibrationBadge.h"
 #include "GlassButton.h"
 #include "GlidingSegmentedControl.h"
-#include "ResourceBarRow.h"
 #include "PopoverFixture.h"
 #include "PopoverTexts.h"
+#include "ResourceBarRow.h"
 #include "RunningAppTile.h"
 #include "StatusPopoverView.h"
 #include "TextLine.h"
@@ -80,7 +80,8 @@ TEST(PopoverTexts, SyncDraftSeeding) {
         double ratio;
         double seed;
     };
-    for (const Case& c : {Case{0, 1}, Case{0.634, 63}, Case{1.2, 100}, Case{-0.5, 1}, Case{0.995, 100}, Case{0.5, 50}}) {
+    for (const Case& c :
+         {Case{0, 1}, Case{0.634, 63}, Case{1.2, 100}, Case{-0.5, 1}, Case{0.995, 100}, Case{0.5, 50}}) {
         EXPECT_DOUBLE_EQ(PopoverTexts::seedSyncPercentDraft(c.ratio), c.seed) << c.ratio;
     }
 }
@@ -147,7 +148,8 @@ TEST_F(PopoverTest, ScopeChangeDropsTheHoveredBucket) {
     auto* chart = view->findChild<ActivityCapsuleChart*>();
     ASSERT_EQ(chart->bars().size(), 15u);
     const auto& series = fixture.store->currentScopeBuckets();
-    const auto busy = std::find_if(series.begin(), series.end(), [](const TimeBucket& b) { return b.actualTokens > 0; });
+    const auto busy =
+        std::find_if(series.begin(), series.end(), [](const TimeBucket& b) { return b.actualTokens > 0; });
     ASSERT_NE(busy, series.end());
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QCoreApplication::sendEvent(chart->bars()[static_cast<size_t>(busy - series.begin())], &enter);
@@ -184,7 +186,8 @@ TEST_F(PopoverTest, ButtonsCloseFirstThenAct) {
 
 TEST_F(PopoverTest, TwentyApplicationsShowFourteenTilesAndCountTwenty) {
     for (int32_t pid = 10; pid < 30; ++pid) {
-        fixture.applications.push_back(testing::PopoverFixture::application(pid, "App " + std::to_string(pid), Qt::gray));
+        fixture.applications.push_back(
+            testing::PopoverFixture::application(pid, "App " + std::to_string(pid), Qt::gray));
     }
     fixture.frontmost = 12;
     open();

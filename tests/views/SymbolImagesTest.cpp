@@ -19,7 +19,8 @@ double coverage(const QImage& image) {
 }
 
 TEST(SymbolImages, EveryNameTheProgramUsesHasAGlyph) {
-    std::vector<std::string_view> names(QuotaSettings::availableSFSymbols.begin(), QuotaSettings::availableSFSymbols.end());
+    std::vector<std::string_view> names(QuotaSettings::availableSFSymbols.begin(),
+                                        QuotaSettings::availableSFSymbols.end());
     names.push_back("power");
     names.push_back("wifi");
     for (const auto& tab : managerTabs) names.push_back(tab.symbolName);

@@ -46,6 +46,8 @@ inline bool requiredInt64(const Json& o, std::string_view k, int64_t& out) { ret
 inline bool requiredUInt64(const Json& o, std::string_view k, uint64_t& out) { return required(o, k, out, toUInt64); }
 inline bool requiredDouble(const Json& o, std::string_view k, double& out) { return required(o, k, out, toDouble); }
 inline bool requiredBool(const Json& o, std::string_view k, bool& out) { return required(o, k, out, toBool); }
-inline bool requiredString(const Json& o, std::string_view k, std::string& out) { return required(o, k, out, toString); }
+inline bool requiredString(const Json& o, std::string_view k, std::string& out) {
+    return required(o, k, out, toString);
+}
 
 }  // namespace halvorn::json_fields

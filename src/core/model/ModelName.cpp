@@ -50,17 +50,13 @@ ModelName::ModelName(std::string_view text) {
     bits_ = reinterpret_cast<uintptr_t>(new Text{std::string(text)}) | kCounted;
 }
 
-uintptr_t ModelName::emptyBits() {
-    return reinterpret_cast<uintptr_t>(ModelNameTable::shared().empty());
-}
+uintptr_t ModelName::emptyBits() { return reinterpret_cast<uintptr_t>(ModelNameTable::shared().empty()); }
 
 void ModelName::release() noexcept {
     const Text* counted = text();
     if (counted->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete counted;
 }
 
-std::ostream& operator<<(std::ostream& out, const ModelName& text) {
-    return out << text.view();
-}
+std::ostream& operator<<(std::ostream& out, const ModelName& text) { return out << text.view(); }
 
 }  // namespace halvorn

@@ -48,8 +48,8 @@ struct QuotaSettings {
     double clampedIconSize() const;
 
     static constexpr std::array<std::string_view, 8> availableSFSymbols{
-        "sparkles",    "cpu",          "gauge.with.dots.needle.67percent", "waveform.path.ecg",
-        "bolt.circle", "hexagon.fill", "atom",                             "circle.hexagongrid.fill"};
+        "sparkles",     "cpu",  "gauge.with.dots.needle.67percent", "waveform.path.ecg", "bolt.circle",
+        "hexagon.fill", "atom", "circle.hexagongrid.fill"};
 
     bool operator==(const QuotaSettings&) const = default;
 };

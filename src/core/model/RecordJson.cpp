@@ -187,8 +187,8 @@ std::optional<ConversationRecord> fromJson(const Json& json, InstantForm form) {
     std::string id, title, model;
     std::vector<StepUsage> steps;
     if (!requiredString(json, "id", id) || !requiredString(json, "title", title) ||
-        !requiredString(json, "currentModel", model) ||
-        !readInstant(json, "lastModifiedAt", v.lastModifiedAt, form) || !readList(json, "steps", steps, form)) {
+        !requiredString(json, "currentModel", model) || !readInstant(json, "lastModifiedAt", v.lastModifiedAt, form) ||
+        !readList(json, "steps", steps, form)) {
         return std::nullopt;
     }
     v.id = SharedString(std::move(id));
@@ -238,9 +238,8 @@ template <>
 std::optional<QuotaSnapshot> fromJson(const Json& json, InstantForm form) {
     QuotaSnapshot v;
     if (!readInstant(json, "generatedAt", v.generatedAt, form) || !requiredDouble(json, "budget5h", v.budget5h) ||
-        !requiredDouble(json, "remainingRatio", v.remainingRatio) ||
-        !requiredDouble(json, "usedRatio", v.usedRatio) || !requiredBool(json, "isOverQuota", v.isOverQuota) ||
-        !requiredBool(json, "isCalibrated", v.isCalibrated) ||
+        !requiredDouble(json, "remainingRatio", v.remainingRatio) || !requiredDouble(json, "usedRatio", v.usedRatio) ||
+        !requiredBool(json, "isOverQuota", v.isOverQuota) || !requiredBool(json, "isCalibrated", v.isCalibrated) ||
         !requiredInt64(json, "tokensAfterSync", v.tokensAfterSync) ||
         !requiredBool(json, "isActivelyRunning", v.isActivelyRunning) ||
         !requiredInt64(json, "activeConversationCount5h", v.activeConversationCount5h) ||
@@ -259,8 +258,7 @@ std::optional<QuotaSnapshot> fromJson(const Json& json, InstantForm form) {
 template <>
 std::optional<SystemMetrics> fromJson(const Json& json, InstantForm form) {
     SystemMetrics v;
-    if (!readInstant(json, "sampledAt", v.sampledAt, form) ||
-        !requiredDouble(json, "cpuUsageRatio", v.cpuUsageRatio) ||
+    if (!readInstant(json, "sampledAt", v.sampledAt, form) || !requiredDouble(json, "cpuUsageRatio", v.cpuUsageRatio) ||
         !requiredUInt64(json, "memoryUsedBytes", v.memoryUsedBytes) ||
         !requiredUInt64(json, "memoryTotalBytes", v.memoryTotalBytes)) {
         return std::nullopt;

@@ -36,14 +36,22 @@ std::optional<nlohmann::json> toJson(const HeadlessDumpReport& value, InstantFor
 template <typename T>
 std::optional<T> fromJson(const nlohmann::json& json, InstantForm form = InstantForm::iso8601Seconds);
 
-template <> std::optional<StepUsage> fromJson(const nlohmann::json&, InstantForm);
-template <> std::optional<ConversationRecord> fromJson(const nlohmann::json&, InstantForm);
-template <> std::optional<TokenTotals> fromJson(const nlohmann::json&, InstantForm);
-template <> std::optional<TimeBucket> fromJson(const nlohmann::json&, InstantForm);
-template <> std::optional<ConversationSummary> fromJson(const nlohmann::json&, InstantForm);
-template <> std::optional<QuotaSnapshot> fromJson(const nlohmann::json&, InstantForm);
-template <> std::optional<SystemMetrics> fromJson(const nlohmann::json&, InstantForm);
-template <> std::optional<HeadlessDumpReport> fromJson(const nlohmann::json&, InstantForm);
+template <>
+std::optional<StepUsage> fromJson(const nlohmann::json&, InstantForm);
+template <>
+std::optional<ConversationRecord> fromJson(const nlohmann::json&, InstantForm);
+template <>
+std::optional<TokenTotals> fromJson(const nlohmann::json&, InstantForm);
+template <>
+std::optional<TimeBucket> fromJson(const nlohmann::json&, InstantForm);
+template <>
+std::optional<ConversationSummary> fromJson(const nlohmann::json&, InstantForm);
+template <>
+std::optional<QuotaSnapshot> fromJson(const nlohmann::json&, InstantForm);
+template <>
+std::optional<SystemMetrics> fromJson(const nlohmann::json&, InstantForm);
+template <>
+std::optional<HeadlessDumpReport> fromJson(const nlohmann::json&, InstantForm);
 
 // The headless report as printed: pretty, keys sorted at every level, instants as ISO text, no
 // trailing line feed. Nothing when a value cannot be encoded (a non-finite number, an instant out

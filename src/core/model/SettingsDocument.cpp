@@ -61,16 +61,14 @@ std::optional<QuotaSettings> decodeSettingsDocument(std::string_view text) {
     const bool ok = requiredBool(json, "isStatusBarEnabled", s.isStatusBarEnabled) &&
                     requiredBool(json, "showFloatingHUD", s.showFloatingHUD) &&
                     requiredBool(json, "hideDockWhenClosed", s.hideDockWhenClosed) &&
-                    requiredDouble(json, "iconSize", s.iconSize) &&
-                    requiredEnum(json, "barDensity", s.barDensity) &&
+                    requiredDouble(json, "iconSize", s.iconSize) && requiredEnum(json, "barDensity", s.barDensity) &&
                     requiredBool(json, "showMainIcon", s.showMainIcon) &&
                     requiredEnum(json, "mainIconStyle", s.mainIconStyle) &&
                     requiredString(json, "selectedSFSymbol", s.selectedSFSymbol) &&
                     optional(json, "customIconPath", s.customIconPath, toString) &&
                     requiredBool(json, "customIconTemplate", s.customIconTemplate) &&
                     requiredBool(json, "showQuotaInBar", s.showQuotaInBar) &&
-                    requiredEnum(json, "quotaBarFormat", s.quotaBarFormat) &&
-                    requiredEnum(json, "preset", s.preset) &&
+                    requiredEnum(json, "quotaBarFormat", s.quotaBarFormat) && requiredEnum(json, "preset", s.preset) &&
                     requiredDouble(json, "customBudget5h", s.customBudget5h) &&
                     optional(json, "syncedRemainingPercent", s.syncedRemainingPercent, toDouble) &&
                     optional(json, "syncTimestamp", s.syncTimestamp, toInstant) &&

@@ -15,8 +15,6 @@ const std::string& SharedString::emptyText() {
     return empty;
 }
 
-std::ostream& operator<<(std::ostream& out, const SharedString& text) {
-    return out << text.view();
-}
+std::ostream& operator<<(std::ostream& out, const SharedString& text) { return out << text.view(); }
 
 }  // namespace halvorn

@@ -47,7 +47,9 @@ public:
     friend bool operator==(const SharedString& a, std::string_view b) { return a.view() == b; }
     friend bool operator==(const SharedString& a, const char* b) { return a.view() == b; }
     friend bool operator==(const SharedString& a, const std::string& b) { return a.view() == b; }
-    friend std::strong_ordering operator<=>(const SharedString& a, const SharedString& b) { return a.view() <=> b.view(); }
+    friend std::strong_ordering operator<=>(const SharedString& a, const SharedString& b) {
+        return a.view() <=> b.view();
+    }
     friend std::ostream& operator<<(std::ostream& out, const SharedString& text);
 
 private:

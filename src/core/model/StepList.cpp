@@ -52,8 +52,6 @@ void StepList::shrink_to_fit() {
     if (block_ && block_->references.load(std::memory_order_acquire) == 1) block_->steps.shrink_to_fit();
 }
 
-size_t StepList::heapBytes() const {
-    return block_ ? sizeof(Block) + block_->steps.capacity() * sizeof(StepUsage) : 0;
-}
+size_t StepList::heapBytes() const { return block_ ? sizeof(Block) + block_->steps.capacity() * sizeof(StepUsage) : 0; }
 
 }  // namespace halvorn

@@ -80,7 +80,8 @@ std::string humanizeModelName(std::string_view raw) {
     // Only the first parenthesised part goes: "Claude Sonnet 4.5 (Thinking)" -> "Claude Sonnet 4.5".
     UErrorCode status = U_ZERO_ERROR;
     // The matcher refers to its input rather than copying it, so the input must outlive it.
-    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    const icu::UnicodeString input =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
     icu::RegexMatcher matcher(icu::UnicodeString::fromUTF8("\\s*\\([^)]*\\)"), input, 0, status);
     if (U_SUCCESS(status)) {
         icu::UnicodeString replaced = matcher.replaceFirst(icu::UnicodeString(), status);

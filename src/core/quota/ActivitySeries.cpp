@@ -17,10 +17,7 @@ constexpr std::string_view todayLabel = "今";
 }  // namespace
 
 ActivitySeries::ActivitySeries(Instant windowStart, Instant todayStart, Instant todayEnd, Instant weekStart)
-    : windowStart_(windowStart),
-      todayStart_(todayStart),
-      weekStart_(weekStart),
-      todayHours_(todayStart, todayEnd) {
+    : windowStart_(windowStart), todayStart_(todayStart), weekStart_(weekStart), todayHours_(todayStart, todayEnd) {
     for (size_t i = 0; i < dayStarts_.size(); ++i) {
         const Instant day = LocalCalendar::addingDays(static_cast<int64_t>(i), weekStart).value_or(weekStart);
         dayStarts_[i] = LocalCalendar::startOfDay(day).value_or(day).secondsSinceReferenceDate;
@@ -47,8 +44,8 @@ std::vector<TimeBucket> ActivitySeries::todayBuckets() const {
         const Instant end = LocalCalendar::addingHours(1, start).value_or(start + 3600);
         char label[16];
         std::snprintf(label, sizeof label, "%02d:00", static_cast<int>(i));
-        buckets.push_back(TimeBucket{static_cast<int64_t>(i), label, start, end, today_[i].actualTokens,
-                                     today_[i].stepCount});
+        buckets.push_back(
+            TimeBucket{static_cast<int64_t>(i), label, start, end, today_[i].actualTokens, today_[i].stepCount});
     }
     return buckets;
 }

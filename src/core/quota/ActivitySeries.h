@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "LocalClockHours.h"
-#include "model/TokenTotals.h"
 #include "model/Instant.h"
 #include "model/TimeBucket.h"
+#include "model/TokenTotals.h"
 
 namespace halvorn {
 

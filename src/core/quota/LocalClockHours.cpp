@@ -9,9 +9,7 @@ namespace halvorn {
 
 namespace {
 
-int64_t offsetOr0(double unix) {
-    return LocalCalendar::utcOffsetSeconds(Instant::fromUnixSeconds(unix)).value_or(0);
-}
+int64_t offsetOr0(double unix) { return LocalCalendar::utcOffsetSeconds(Instant::fromUnixSeconds(unix)).value_or(0); }
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include "LocalCalendar.h"
 #include "RecentConversations.h"
 #include "model/TokenTotals.h"
-#include "model/TokenTotals.h"
 
 namespace halvorn::QuotaCalculator {
 
@@ -62,7 +61,8 @@ Anchors anchorsAt(Instant now) {
     anchors.todayStart = LocalCalendar::startOfDay(now).value_or(now);
     anchors.weekStart = LocalCalendar::addingDays(-6, anchors.todayStart).value_or(anchors.todayStart);
     const Instant earliestCounted = std::min({anchors.windowStart, anchors.todayStart, anchors.weekStart});
-    anchors.countedMiddle = (earliestCounted.secondsSinceReferenceDate + anchors.futureLimit.secondsSinceReferenceDate) / 2;
+    anchors.countedMiddle =
+        (earliestCounted.secondsSinceReferenceDate + anchors.futureLimit.secondsSinceReferenceDate) / 2;
     anchors.countedRadius = (anchors.futureLimit - earliestCounted) / 2 + 1;
     return anchors;
 }

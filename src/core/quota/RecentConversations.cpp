@@ -30,8 +30,8 @@ std::vector<ConversationSummary> recentConversations(std::vector<ConversationTal
         const ConversationRecord& record = records[tally.recordIndex];
         double share = 0;
         if (windowActualTokens >= 1) {
-            share = std::clamp(static_cast<double>(tally.actualTokens5h) / static_cast<double>(windowActualTokens),
-                               0.0, 1.0);
+            share = std::clamp(static_cast<double>(tally.actualTokens5h) / static_cast<double>(windowActualTokens), 0.0,
+                               1.0);
         }
         summaries.push_back(ConversationSummary{record.id, record.title, record.currentModel, tally.lastActiveAt,
                                                 tally.stepCount5h, tally.actualTokens5h, tally.totalActualTokens,

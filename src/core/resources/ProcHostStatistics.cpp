@@ -1,10 +1,10 @@
 #include "ProcHostStatistics.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
-#include <unistd.h>
 
 #include "SmallFileReader.h"
 

@@ -24,7 +24,7 @@ struct CachedTranscript {
     Instant lastModifiedAt;  // the file's modification instant; the time of steps that carry none
     StepIndexSet seenStepIndices;
     int64_t syntheticStepCounter = 0;  // synthetic indices handed out so far, across scans
-    StepList steps;  // in line order; records handed out share it
+    StepList steps;                    // in line order; records handed out share it
 
     bool operator==(const CachedTranscript&) const = default;
 };

@@ -53,7 +53,8 @@ std::optional<std::string> ModelSelectionExtractor::modelSelection(std::string_v
     if (source.find("Model Selection") == std::string_view::npos || !matching_) return std::nullopt;
     if (source.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;  // beyond what ICU can index
 
-    matching_->input = icu::UnicodeString::fromUTF8(icu::StringPiece(source.data(), static_cast<int32_t>(source.size())));
+    matching_->input =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(source.data(), static_cast<int32_t>(source.size())));
     UErrorCode status = U_ZERO_ERROR;
     icu::RegexMatcher& matcher = *matching_->matcher;
     matcher.reset(matching_->input);

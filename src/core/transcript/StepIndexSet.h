@@ -32,7 +32,8 @@ private:
         bool covers(uint64_t position) const { return position / 64 < words.size(); }
         bool test(uint64_t position) const { return (words[position / 64] >> (position % 64)) & 1U; }
         bool mayGrowTo(uint64_t position) const;
-        template <typename F> void forEach(F&& f) const;
+        template <typename F>
+        void forEach(F&& f) const;
     };
 
     void adoptOutliers();

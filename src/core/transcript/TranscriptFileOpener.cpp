@@ -21,8 +21,6 @@ public:
 
 }  // namespace
 
-std::shared_ptr<TranscriptFileOpener> makePosixFileOpener() {
-    return std::make_shared<PosixFileOpener>();
-}
+std::shared_ptr<TranscriptFileOpener> makePosixFileOpener() { return std::make_shared<PosixFileOpener>(); }
 
 }  // namespace halvorn

@@ -46,18 +46,18 @@ bool readInteger(simdjson::dom::object object, std::string_view key, std::option
     if (error == simdjson::NO_SUCH_FIELD) return true;
     if (error) return false;
     switch (value.type()) {
-    case simdjson::dom::element_type::NULL_VALUE: return true;
-    case simdjson::dom::element_type::INT64: out = value.get_int64().value_unsafe(); return true;
-    case simdjson::dom::element_type::DOUBLE: {
-        const double number = value.get_double().value_unsafe();
-        // 2^63 itself is out of range; every double below it is an exact int64 when integral.
-        if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0) || std::trunc(number) != number) {
-            return false;
+        case simdjson::dom::element_type::NULL_VALUE: return true;
+        case simdjson::dom::element_type::INT64: out = value.get_int64().value_unsafe(); return true;
+        case simdjson::dom::element_type::DOUBLE: {
+            const double number = value.get_double().value_unsafe();
+            // 2^63 itself is out of range; every double below it is an exact int64 when integral.
+            if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0) || std::trunc(number) != number) {
+                return false;
+            }
+            out = static_cast<int64_t>(number);
+            return true;
         }
-        out = static_cast<int64_t>(number);
-        return true;
-    }
-    default: return false;  // UINT64 (above int64), strings, booleans, arrays, objects
+        default: return false;  // UINT64 (above int64), strings, booleans, arrays, objects
     }
 }
 
@@ -131,7 +131,6 @@ void TranscriptLineParser::Impl::apply(const RawLine& line, CachedTranscript& st
 TranscriptLineParser::TranscriptLineParser() : impl_(std::make_unique<Impl>()) {}
 
 TranscriptLineParser::~TranscriptLineParser() = default;
-
 
 void TranscriptLineParser::parseLine(std::string_view line, CachedTranscript& state) {
     if (!containsMarker(line)) return;

@@ -20,10 +20,10 @@ inline bool markerAt(const char* p, const char* end) {
     if (available < userInputMarker.size()) return false;
     std::string_view marker;
     switch (p[1]) {
-    case 'i': marker = inputTokensMarker; break;
-    case 'o': marker = outputTokensMarker; break;
-    case 'U': marker = userInputMarker; break;
-    default: return false;
+        case 'i': marker = inputTokensMarker; break;
+        case 'o': marker = outputTokensMarker; break;
+        case 'U': marker = userInputMarker; break;
+        default: return false;
     }
     return available >= marker.size() && std::memcmp(p, marker.data(), marker.size()) == 0;
 }
@@ -111,8 +111,9 @@ MarkerHit findSse2(const char* p, const char* end) {
     while (end - p > kBlock) {
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        const __m128i letter = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(second, letterI), _mm_cmpeq_epi8(second, letterO)),
-                                            _mm_cmpeq_epi8(second, letterU));
+        const __m128i letter =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(second, letterI), _mm_cmpeq_epi8(second, letterO)),
+                         _mm_cmpeq_epi8(second, letterU));
         const __m128i hits =
             _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(first, quote), letter), _mm_cmpeq_epi8(first, lineFeed));
         auto mask = static_cast<uint32_t>(_mm_movemask_epi8(hits));
@@ -135,10 +136,10 @@ bool markerSearchSupported(MarkerSearch search) {
 #if HALVORN_MARKERS_X86
     __builtin_cpu_init();
     switch (search) {
-    case MarkerSearch::scalar:
-    case MarkerSearch::sse2: return true;
-    case MarkerSearch::avx2: return __builtin_cpu_supports("avx2");
-    case MarkerSearch::avx512: return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+        case MarkerSearch::scalar:
+        case MarkerSearch::sse2: return true;
+        case MarkerSearch::avx2: return __builtin_cpu_supports("avx2");
+        case MarkerSearch::avx512: return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     }
     return false;
 #else
@@ -163,9 +164,7 @@ std::atomic<MarkerSearch>& chosenSearch() {
 
 }  // namespace
 
-MarkerSearch bestMarkerSearch() {
-    return chosenSearch().load(std::memory_order_relaxed);
-}
+MarkerSearch bestMarkerSearch() { return chosenSearch().load(std::memory_order_relaxed); }
 
 bool useMarkerSearch(MarkerSearch search) {
     if (!markerSearchSupported(search)) return false;
@@ -176,11 +175,11 @@ bool useMarkerSearch(MarkerSearch search) {
 MarkerHit findLineFeedOrMarker(MarkerSearch search, const char* begin, const char* end) {
     switch (search) {
 #if HALVORN_MARKERS_X86
-    case MarkerSearch::avx512: return findAvx512(begin, end);
-    case MarkerSearch::avx2: return findAvx2(begin, end);
-    case MarkerSearch::sse2: return findSse2(begin, end);
+        case MarkerSearch::avx512: return findAvx512(begin, end);
+        case MarkerSearch::avx2: return findAvx2(begin, end);
+        case MarkerSearch::sse2: return findSse2(begin, end);
 #endif
-    default: return findScalar(begin, end);
+        default: return findScalar(begin, end);
     }
 }
 

@@ -62,7 +62,8 @@ private:
 
     CacheNode& cacheNode(const char* name, bool& inserted);
     void forgetAll();
-    void examine(int directoryFd, const char* name, std::string& relativePath, std::vector<ConversationRecord>& results);
+    void examine(int directoryFd, const char* name, std::string& relativePath,
+                 std::vector<ConversationRecord>& results);
     void readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state);
     static std::string fallbackTitle(const std::string& id);
     static ConversationRecord buildRecord(const SharedString& id, const SharedString& fallbackTitle,

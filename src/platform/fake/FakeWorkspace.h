@@ -46,7 +46,7 @@ public:
     }();
     std::optional<std::string> fileManager;
 
-    std::vector<int32_t> activations;  // every activate() call, in order
+    std::vector<int32_t> activations;   // every activate() call, in order
     std::vector<QString> iconRequests;  // every iconForFile() path, in order
 };
 

@@ -54,10 +54,9 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QString pictureFolde
     bus_.registerObject(itemPath, this, QDBusConnection::ExportAdaptors);
     bus_.registerService(serviceName_);
 
-    watcher_ = new QDBusServiceWatcher(watcherService, bus_,
-                                       QDBusServiceWatcher::WatchForRegistration |
-                                           QDBusServiceWatcher::WatchForUnregistration,
-                                       this);
+    watcher_ = new QDBusServiceWatcher(
+        watcherService, bus_, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
+        this);
     connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         registerWithWatcher();
         emit watcherChanged(true);
@@ -106,9 +105,11 @@ void StatusNotifierItem::setToolTip(const QString& text, const QString& figures)
 
 sni::ToolTip StatusNotifierItem::toolTip() const {
     // Wide hosts show the figures in the picture itself.
-    return sni::ToolTip{QString(), {}, QStringLiteral("Halvorn"),
-                        wideHost_ || toolTipFigures_.isEmpty() ? toolTipText_
-                                                               : toolTipText_ + QLatin1Char('\n') + toolTipFigures_};
+    return sni::ToolTip{
+        QString(),
+        {},
+        QStringLiteral("Halvorn"),
+        wideHost_ || toolTipFigures_.isEmpty() ? toolTipText_ : toolTipText_ + QLatin1Char('\n') + toolTipFigures_};
 }
 
 void StatusNotifierItem::republish() {

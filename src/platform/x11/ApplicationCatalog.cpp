@@ -57,7 +57,9 @@ QImage ApplicationCatalog::fileIcon(const QString& path) {
     const QFileInfo info(path);
     QImage image = render(QAbstractFileIconProvider().icon(info));
     if (image.isNull()) {
-        const char* name = info.isDir() ? "folder" : info.isExecutable() ? "application-x-executable" : "text-x-generic";
+        const char* name = info.isDir()          ? "folder"
+                           : info.isExecutable() ? "application-x-executable"
+                                                 : "text-x-generic";
         image = render(QIcon::fromTheme(QString::fromLatin1(name)));
     }
     return image.isNull() ? genericIcon() : image;

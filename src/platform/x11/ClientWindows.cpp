@@ -58,23 +58,24 @@ xcb_atom_t ClientWindowReader::intern(const char* name) {
 std::vector<xcb_window_t> ClientWindowReader::clientList(bool stacking) {
     auto* ewmh = connection_.ewmh();
     const xcb_atom_t atom = stacking ? ewmh->_NET_CLIENT_LIST_STACKING : ewmh->_NET_CLIENT_LIST;
-    const auto reply =
-        takeReply(connection_.get(), request(connection_.get(), connection_.root(), atom, XCB_ATOM_WINDOW, UINT32_MAX / 4));
+    const auto reply = takeReply(connection_.get(),
+                                 request(connection_.get(), connection_.root(), atom, XCB_ATOM_WINDOW, UINT32_MAX / 4));
     const auto list = cardinals(reply);
     return {list.begin(), list.end()};
 }
 
 std::optional<xcb_window_t> ClientWindowReader::activeWindow() {
-    const auto reply = takeReply(connection_.get(), request(connection_.get(), connection_.root(),
-                                                            connection_.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1));
+    const auto reply = takeReply(
+        connection_.get(),
+        request(connection_.get(), connection_.root(), connection_.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 1));
     const auto value = cardinals(reply);
     if (value.empty() || value[0] == XCB_NONE) return std::nullopt;
     return value[0];
 }
 
 std::optional<int32_t> ClientWindowReader::pidOf(xcb_window_t window) {
-    const auto reply = takeReply(connection_.get(), request(connection_.get(), window, connection_.ewmh()->_NET_WM_PID,
-                                                            XCB_ATOM_CARDINAL, 1));
+    const auto reply = takeReply(
+        connection_.get(), request(connection_.get(), window, connection_.ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL, 1));
     const auto value = cardinals(reply);
     if (value.empty() || value[0] == 0 || value[0] > INT32_MAX) return std::nullopt;
     return static_cast<int32_t>(value[0]);
@@ -98,12 +99,13 @@ std::vector<ClientWindow> ClientWindowReader::describe(const std::vector<xcb_win
         });
     }
     const xcb_atom_t knownTypes[] = {
-        ewmh->_NET_WM_WINDOW_TYPE_DESKTOP,      ewmh->_NET_WM_WINDOW_TYPE_DOCK,    ewmh->_NET_WM_WINDOW_TYPE_TOOLBAR,
-        ewmh->_NET_WM_WINDOW_TYPE_MENU,         ewmh->_NET_WM_WINDOW_TYPE_UTILITY, ewmh->_NET_WM_WINDOW_TYPE_SPLASH,
+        ewmh->_NET_WM_WINDOW_TYPE_DESKTOP,      ewmh->_NET_WM_WINDOW_TYPE_DOCK,
+        ewmh->_NET_WM_WINDOW_TYPE_TOOLBAR,      ewmh->_NET_WM_WINDOW_TYPE_MENU,
+        ewmh->_NET_WM_WINDOW_TYPE_UTILITY,      ewmh->_NET_WM_WINDOW_TYPE_SPLASH,
         ewmh->_NET_WM_WINDOW_TYPE_DIALOG,       ewmh->_NET_WM_WINDOW_TYPE_DROPDOWN_MENU,
         ewmh->_NET_WM_WINDOW_TYPE_POPUP_MENU,   ewmh->_NET_WM_WINDOW_TYPE_TOOLTIP,
-        ewmh->_NET_WM_WINDOW_TYPE_NOTIFICATION, ewmh->_NET_WM_WINDOW_TYPE_COMBO,   ewmh->_NET_WM_WINDOW_TYPE_DND,
-        ewmh->_NET_WM_WINDOW_TYPE_NORMAL,
+        ewmh->_NET_WM_WINDOW_TYPE_NOTIFICATION, ewmh->_NET_WM_WINDOW_TYPE_COMBO,
+        ewmh->_NET_WM_WINDOW_TYPE_DND,          ewmh->_NET_WM_WINDOW_TYPE_NORMAL,
     };
     std::vector<ClientWindow> described;
     described.reserve(windows.size());

@@ -46,8 +46,8 @@ X11Workspace::X11Workspace(std::unique_ptr<XcbConnection> connection, QObject* p
     timeWindow_ = xcb_generate_id(c);
     const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, timeWindow_, connection_->root(), -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK,
+                      values);
 
     const auto windows = clientWindows();
     watch(windows);
@@ -162,8 +162,7 @@ bool X11Workspace::activate(int32_t processIdentifier) {
     // Source 2 marks a request on the user's behalf from a pager or taskbar, which window
     // managers honour without their focus-stealing checks.
     xcb_ewmh_request_change_active_window(connection_->ewmh(), connection_->screenNumber(), target->window,
-                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, serverTime(),
-                                          current.value_or(XCB_NONE));
+                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, serverTime(), current.value_or(XCB_NONE));
     xcb_flush(connection_->get());
     return usable();
 }
@@ -189,7 +188,8 @@ xcb_timestamp_t X11Workspace::serverTime() {
 void X11Workspace::scheduleEventPass() {
     if (passScheduled_) return;
     passScheduled_ = true;
-    QMetaObject::invokeMethod(this, [this] { handleEvents(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { handleEvents(); }, Qt::QueuedConnection);
 }
 
 void X11Workspace::handleEvents() {

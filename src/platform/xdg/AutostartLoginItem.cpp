@@ -37,12 +37,15 @@ AutostartLoginItem::AutostartLoginItem(std::filesystem::path entry, std::filesys
 std::filesystem::path AutostartLoginItem::defaultEntry() { return xdg::configHome() / "autostart" / "halvorn.desktop"; }
 
 bool AutostartLoginItem::registerItem() {
-    const std::string text = "[Desktop Entry]\n"
-                             "Type=Application\n"
-                             "Name=Halvorn\n"
-                             "Exec=" + quotedExecArgument(executable_.string()) + "\n"
-                             "Terminal=false\n"
-                             "X-GNOME-Autostart-enabled=true\n";
+    const std::string text =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Halvorn\n"
+        "Exec=" +
+        quotedExecArgument(executable_.string()) +
+        "\n"
+        "Terminal=false\n"
+        "X-GNOME-Autostart-enabled=true\n";
     return writeFileAtomically(entry_, text);
 }
 
@@ -60,7 +63,8 @@ bool AutostartLoginItem::isEnabled() const {
     size_t start = 0;
     while (start <= text.size()) {
         const size_t end = text.find('\n', start);
-        const std::string line = trimmed(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        const std::string line =
+            trimmed(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (!line.empty() && line.front() == '[') {
             inMainGroup = line == "[Desktop Entry]";
         } else if (inMainGroup) {

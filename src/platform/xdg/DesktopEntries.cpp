@@ -63,7 +63,10 @@ std::string unescape(std::string_view value) {
             case 't': out += '\t'; break;
             case 'r': out += '\r'; break;
             case '\\': out += '\\'; break;
-            default: out += '\\'; out += value[i]; break;
+            default:
+                out += '\\';
+                out += value[i];
+                break;
         }
     }
     return out;
@@ -177,7 +180,8 @@ std::vector<std::string> localeVariants(std::string_view locale) {
     const auto add = [&](std::string value) {
         if (std::find(variants.begin(), variants.end(), value) == variants.end()) variants.push_back(std::move(value));
     };
-    if (!country.empty() && !modifier.empty()) add(std::string(language) + std::string(country) + std::string(modifier));
+    if (!country.empty() && !modifier.empty())
+        add(std::string(language) + std::string(country) + std::string(modifier));
     if (!country.empty()) add(std::string(language) + std::string(country));
     if (!modifier.empty()) add(std::string(language) + std::string(modifier));
     if (!language.empty()) add(std::string(language));
@@ -218,15 +222,24 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, const std::
     bool hidden = false;
     forEachKey(text, [&](std::string_view group, std::string_view key, std::string_view value) {
         if (group != "Desktop Entry") return;
-        if (key == "Type") type = value;
-        else if (key == "Name") entry.name = unescape(value);
-        else if (key.starts_with("Name[") && key.ends_with("]")) localizedNames[std::string(key.substr(5, key.size() - 6))] = unescape(value);
-        else if (key == "Icon") entry.icon = unescape(value);
-        else if (key == "StartupWMClass") entry.startupWmClass = unescape(value);
-        else if (key == "Exec") exec = unescape(value);
-        else if (key == "MimeType") entry.mimeTypes = split(value, ';');
-        else if (key == "NoDisplay") entry.noDisplay = value == "true";
-        else if (key == "Hidden") hidden = value == "true";
+        if (key == "Type")
+            type = value;
+        else if (key == "Name")
+            entry.name = unescape(value);
+        else if (key.starts_with("Name[") && key.ends_with("]"))
+            localizedNames[std::string(key.substr(5, key.size() - 6))] = unescape(value);
+        else if (key == "Icon")
+            entry.icon = unescape(value);
+        else if (key == "StartupWMClass")
+            entry.startupWmClass = unescape(value);
+        else if (key == "Exec")
+            exec = unescape(value);
+        else if (key == "MimeType")
+            entry.mimeTypes = split(value, ';');
+        else if (key == "NoDisplay")
+            entry.noDisplay = value == "true";
+        else if (key == "Hidden")
+            hidden = value == "true";
     });
     if (type != "Application" || hidden) return std::nullopt;
     for (const auto& locale : locales) {
@@ -239,7 +252,8 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, const std::
     return entry;
 }
 
-void DesktopEntryIndex::load(const std::vector<std::filesystem::path>& folders, const std::vector<std::string>& locales) {
+void DesktopEntryIndex::load(const std::vector<std::filesystem::path>& folders,
+                             const std::vector<std::string>& locales) {
     entries_.clear();
     std::set<std::string, std::less<>> seen;
     for (const auto& folder : folders) {
@@ -349,9 +363,12 @@ std::optional<std::string> defaultApplicationFor(std::string_view mimeType,
         std::vector<std::string> removedHere;
         forEachKey(*text, [&](std::string_view group, std::string_view key, std::string_view value) {
             if (key != mimeType) return;
-            if (group == "Default Applications") defaults = split(value, ';');
-            else if (group == "Added Associations") added = split(value, ';');
-            else if (group == "Removed Associations") removedHere = split(value, ';');
+            if (group == "Default Applications")
+                defaults = split(value, ';');
+            else if (group == "Added Associations")
+                added = split(value, ';');
+            else if (group == "Removed Associations")
+                removedHere = split(value, ';');
         });
         for (const auto& name : defaults) {
             if (auto id = installedId(name)) return id;

@@ -8,9 +8,7 @@ namespace halvorn {
 
 JsonFileUserDefaults::JsonFileUserDefaults(std::filesystem::path file) : file_(std::move(file)) {}
 
-std::filesystem::path JsonFileUserDefaults::defaultFile() {
-    return xdg::configHome() / "halvorn" / "defaults.json";
-}
+std::filesystem::path JsonFileUserDefaults::defaultFile() { return xdg::configHome() / "halvorn" / "defaults.json"; }
 
 nlohmann::json JsonFileUserDefaults::readObject() const {
     std::string text;

@@ -33,8 +33,8 @@ void ActivityCapsuleChart::setBuckets(std::vector<TimeBucket> buckets) {
             bar->show();
             bars_.push_back(bar);
         }
-        const double height = buckets_.empty() ? Geometry::rowHeight
-                                               : Geometry::rowHeight + Geometry::axisSpacing + axisRowHeight();
+        const double height =
+            buckets_.empty() ? Geometry::rowHeight : Geometry::rowHeight + Geometry::axisSpacing + axisRowHeight();
         setFixedHeight(static_cast<int>(std::ceil(height)));
         layoutBars();
     }
@@ -137,7 +137,8 @@ void ActivityCapsuleChart::paintEvent(QPaintEvent*) {
     const double firstWidth = metrics.horizontalAdvance(labels.front());
     const double lastWidth = metrics.horizontalAdvance(labels.back());
     painter.drawText(QRectF(0, top, firstWidth + 1, h), Qt::AlignLeft | Qt::AlignVCenter, labels.front());
-    painter.drawText(QRectF(w - lastWidth - 1, top, lastWidth + 1, h), Qt::AlignRight | Qt::AlignVCenter, labels.back());
+    painter.drawText(QRectF(w - lastWidth - 1, top, lastWidth + 1, h), Qt::AlignRight | Qt::AlignVCenter,
+                     labels.back());
     if (labels.size() == 3) {
         const double middleWidth = metrics.horizontalAdvance(labels[1]);
         const double free = w - firstWidth - middleWidth - lastWidth;

@@ -61,13 +61,20 @@ QSize GlassButton::sizeHint() const {
         width += symbolSize_ * SymbolImages::aspectRatio(symbol_).value_or(1);
         if (!text().isEmpty()) width += symbolGap;
     }
-    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(std::max(controlHeight(), metrics.height() + 4)))};
+    return {static_cast<int>(std::ceil(width)),
+            static_cast<int>(std::ceil(std::max(controlHeight(), metrics.height() + 4)))};
 }
 
 bool GlassButton::event(QEvent* event) {
     switch (event->type()) {
-        case QEvent::HoverEnter: hovered_ = true; update(); break;
-        case QEvent::HoverLeave: hovered_ = false; update(); break;
+        case QEvent::HoverEnter:
+            hovered_ = true;
+            update();
+            break;
+        case QEvent::HoverLeave:
+            hovered_ = false;
+            update();
+            break;
         default: break;
     }
     return QAbstractButton::event(event);

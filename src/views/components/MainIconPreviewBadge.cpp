@@ -20,7 +20,8 @@ MainIconPreviewBadge::MainIconPreviewBadge(double size, QWidget* parent) : QWidg
     setFixedSize(side, side);
 }
 
-void MainIconPreviewBadge::setState(const QuotaSettings& settings, const QuotaSnapshot& snapshot, const StatusTheme& theme) {
+void MainIconPreviewBadge::setState(const QuotaSettings& settings, const QuotaSnapshot& snapshot,
+                                    const StatusTheme& theme) {
     style_ = settings.mainIconStyle;
     symbolName_ = settings.selectedSFSymbol;
     templateImage_ = settings.customIconTemplate;
@@ -50,8 +51,10 @@ void MainIconPreviewBadge::paintEvent(QPaintEvent*) {
         case MainIconStyle::quotaRing: paintRing(painter); return;
         case MainIconStyle::sfSymbol: paintSymbol(painter, symbolName_); return;
         case MainIconStyle::customImage:
-            if (customImage_.isNull()) paintSymbol(painter, "sparkles");
-            else paintCustomImage(painter);
+            if (customImage_.isNull())
+                paintSymbol(painter, "sparkles");
+            else
+                paintCustomImage(painter);
             return;
     }
 }

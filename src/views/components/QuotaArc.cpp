@@ -13,7 +13,8 @@ double quotaArcFraction(double remainingRatio) {
     return std::min(remainingRatio, 1.0);
 }
 
-void paintQuotaArc(QPainter& painter, const QRectF& circle, double lineWidth, double fraction, const StatusTheme& theme) {
+void paintQuotaArc(QPainter& painter, const QRectF& circle, double lineWidth, double fraction,
+                   const StatusTheme& theme) {
     // The theme's gradient runs top-leading to bottom-trailing; the arc and its gradient are
     // turned a quarter counterclockwise so the arc starts at twelve o'clock, which carries the
     // gradient to bottom-leading -> top-trailing.

@@ -15,6 +15,7 @@ double quotaArcFraction(double remainingRatio);
 // The gradient quota arc of the larger rings: on the circle inscribed in `circle`, from twelve
 // o'clock clockwise over `fraction`, rounded ends, coloured from the theme's primary at the
 // bottom-leading corner to its secondary at the top-trailing one.
-void paintQuotaArc(QPainter& painter, const QRectF& circle, double lineWidth, double fraction, const StatusTheme& theme);
+void paintQuotaArc(QPainter& painter, const QRectF& circle, double lineWidth, double fraction,
+                   const StatusTheme& theme);
 
 }  // namespace halvorn

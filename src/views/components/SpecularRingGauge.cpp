@@ -36,7 +36,9 @@ QString SpecularRingGauge::percentText() const {
     return QString::number(static_cast<long long>(std::round(ratio * 100))) + QStringLiteral("%");
 }
 
-QString SpecularRingGauge::captionText() const { return isOverQuota_ ? QStringLiteral("超额") : QStringLiteral("剩余"); }
+QString SpecularRingGauge::captionText() const {
+    return isOverQuota_ ? QStringLiteral("超额") : QStringLiteral("剩余");
+}
 
 QColor SpecularRingGauge::captionColor() const {
     return isOverQuota_ ? theme_.primary : ViewColors::secondaryLabel(palette());

@@ -39,7 +39,8 @@ QString calibrationBadgeText(const QuotaSnapshot& snapshot, QuotaPreset preset) 
 QString detailLineText(const QuotaSnapshot& snapshot, const TokenTotals& scopeTotals) {
     const QString percent = QString::number(cacheHitPercent(scopeTotals));
     if (snapshot.nextRecoveryInSeconds) {
-        return QStringLiteral("回血 ") + QString::fromStdString(TokenFormatter::duration(snapshot.nextRecoveryInSeconds)) +
+        return QStringLiteral("回血 ") +
+               QString::fromStdString(TokenFormatter::duration(snapshot.nextRecoveryInSeconds)) +
                QStringLiteral(" · 缓存 ") + percent + QStringLiteral("%");
     }
     return QStringLiteral("缓存命中 ") + percent + QStringLiteral("% · 输入 ") + compactText(scopeTotals.inputTokens) +
@@ -77,8 +78,6 @@ QString memoryValueText(const SystemMetrics& metrics) {
            QString::number(StatusFigures::memoryPercent(metrics)) + QStringLiteral("%)");
 }
 
-QString runningAppsCountText(size_t count) {
-    return QStringLiteral("点击图标快速切换 · ") + QString::number(count);
-}
+QString runningAppsCountText(size_t count) { return QStringLiteral("点击图标快速切换 · ") + QString::number(count); }
 
 }  // namespace halvorn::PopoverTexts

@@ -16,8 +16,8 @@ namespace halvorn::PopoverTexts {
 // Cache reads over all input, as a whole percent; 0 with no input at all.
 long long cacheHitPercent(const TokenTotals& totals);
 
-QString activityStateText(bool isActivelyRunning);         // "· 活跃" / "· 待机"
-QString actualTokensFigure(const QuotaSnapshot& snapshot);   // compact input + output of 5 h
+QString activityStateText(bool isActivelyRunning);          // "· 活跃" / "· 待机"
+QString actualTokensFigure(const QuotaSnapshot& snapshot);  // compact input + output of 5 h
 QString calibrationBadgeText(const QuotaSnapshot& snapshot, QuotaPreset preset);
 // "回血 2h 5m · 缓存 40%" while a recovery is pending, else "缓存命中 40% · 输入 1.2K / 输出 300".
 QString detailLineText(const QuotaSnapshot& snapshot, const TokenTotals& scopeTotals);

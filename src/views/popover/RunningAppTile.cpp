@@ -46,7 +46,8 @@ void RunningAppTile::paintEvent(QPaintEvent*) {
     const bool active = item_.isActive;
     const QRectF tile((width() - tileSide) / 2, 0, tileSide, tileSide);
     const QColor accent = ViewColors::accent(pal);
-    painter.setBrush(active ? ViewColors::withAlpha(accent, 0.18) : ViewColors::withAlpha(ViewColors::label(pal), 0.05));
+    painter.setBrush(active ? ViewColors::withAlpha(accent, 0.18)
+                            : ViewColors::withAlpha(ViewColors::label(pal), 0.05));
     painter.setPen(active ? QPen(ViewColors::withAlpha(accent, 0.6), 1) : Qt::NoPen);
     painter.drawRoundedRect(active ? tile.adjusted(0.5, 0.5, -0.5, -0.5) : tile, 8, 8);
 

@@ -138,11 +138,13 @@ QWidget* StatusPopoverView::buildQuotaCard() {
     auto* figureRow = new QHBoxLayout;
     figureRow->setSpacing(4);
     tokensFigure_ = textLine("tokensFigure", 18, FontWeight::bold, primaryText());
-    auto* caption = textLine("tokensCaption", 10.5, FontWeight::medium, secondaryText(), QStringLiteral("真实 Token (5h)"));
+    auto* caption =
+        textLine("tokensCaption", 10.5, FontWeight::medium, secondaryText(), QStringLiteral("真实 Token (5h)"));
     figureRow->addWidget(tokensFigure_, 0, Qt::AlignBottom);
     auto* captionBox = new QWidget;
     auto* captionLayout = new QVBoxLayout(captionBox);
-    captionLayout->setContentsMargins(0, 0, 0, static_cast<int>(std::round(tokensFigure_->descent() - caption->descent())));
+    captionLayout->setContentsMargins(0, 0, 0,
+                                      static_cast<int>(std::round(tokensFigure_->descent() - caption->descent())));
     captionLayout->addWidget(caption);
     figureRow->addWidget(captionBox, 0, Qt::AlignBottom);
     figureRow->addStretch(1);
@@ -172,8 +174,9 @@ QWidget* StatusPopoverView::buildQuotaCard() {
     auto* editor = new QHBoxLayout(editorRow_);
     editor->setContentsMargins(0, 2, 0, 0);
     editor->setSpacing(8);
-    editor->addWidget(textLine("syncPrompt", 10.5, FontWeight::regular, secondaryText(), QStringLiteral("同步当前剩余")),
-                      0, Qt::AlignVCenter);
+    editor->addWidget(
+        textLine("syncPrompt", 10.5, FontWeight::regular, secondaryText(), QStringLiteral("同步当前剩余")), 0,
+        Qt::AlignVCenter);
     editorSlider_ = new QSlider(Qt::Horizontal);
     editorSlider_->setObjectName(QStringLiteral("syncSlider"));
     editorSlider_->setRange(0, 100);
@@ -232,8 +235,9 @@ QWidget* StatusPopoverView::buildResourcesCard() {
     auto* card = new GlassCard(15, 0.35);
     auto* column = cardLayout(card, 8);
     auto* header = new QHBoxLayout;
-    header->addWidget(textLine("resourcesTitle", 11, FontWeight::medium, secondaryText(), QStringLiteral("系统资源占用")),
-                      0, Qt::AlignVCenter);
+    header->addWidget(
+        textLine("resourcesTitle", 11, FontWeight::medium, secondaryText(), QStringLiteral("系统资源占用")), 0,
+        Qt::AlignVCenter);
     header->addStretch(1);
     memoryTotal_ = textLine("memoryTotal", 10, FontWeight::regular, tertiaryText());
     header->addWidget(memoryTotal_, 0, Qt::AlignVCenter);
@@ -255,15 +259,15 @@ QWidget* StatusPopoverView::buildAppsCard() {
     auto* card = new GlassCard(15, 0.32);
     auto* column = cardLayout(card, 7);
     auto* header = new QHBoxLayout;
-    header->addWidget(textLine("appsTitle", 11, FontWeight::medium, secondaryText(), QStringLiteral("正在运行的应用")), 0,
-                      Qt::AlignVCenter);
+    header->addWidget(textLine("appsTitle", 11, FontWeight::medium, secondaryText(), QStringLiteral("正在运行的应用")),
+                      0, Qt::AlignVCenter);
     header->addStretch(1);
     appsCount_ = textLine("appsCount", 10, FontWeight::regular, tertiaryText());
     header->addWidget(appsCount_, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
-    emptyAppsText_ = textLine("emptyAppsText", 11, FontWeight::regular, secondaryText(),
-                              QStringLiteral("暂无其他运行中的桌面应用"));
+    emptyAppsText_ =
+        textLine("emptyAppsText", 11, FontWeight::regular, secondaryText(), QStringLiteral("暂无其他运行中的桌面应用"));
     emptyAppsText_->setAlignment(Qt::AlignCenter);
     emptyAppsText_->setContentsMargins(0, 10, 0, 10);
     emptyAppsText_->setFixedHeight(emptyAppsText_->sizeHint().height() + 20);

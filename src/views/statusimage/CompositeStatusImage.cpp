@@ -67,7 +67,8 @@ QImage renderCompositeStatusImage(const QuotaSettings& settings, const QuotaSnap
     if (layout.mainIcon) drawMainIcon(canvas, *layout.mainIcon, settings, snapshot);
     if (layout.quotaText && settings.showQuotaInBar) {
         canvas.drawText(formatQuotaText(snapshot, settings.quotaBarFormat), *layout.quotaText,
-                        StatusTypography::quotaTextFont(), ViewColors::withAlpha(label, StatusTypography::quotaTextAlpha));
+                        StatusTypography::quotaTextFont(),
+                        ViewColors::withAlpha(label, StatusTypography::quotaTextAlpha));
     }
     if (layout.resources) drawResources(canvas, *layout.resources, settings, metrics);
     if (layout.separator) canvas.fillRect(*layout.separator, ViewColors::withAlpha(label, 0.18));

@@ -39,9 +39,7 @@ void drawSymbol(const StatusCanvas& canvas, const QRectF& rect, const QImage& sy
 void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSettings& settings,
                   const QuotaSnapshot& snapshot) {
     switch (settings.mainIconStyle) {
-        case MainIconStyle::quotaRing:
-            drawRingIcon(canvas, rect, snapshot);
-            return;
+        case MainIconStyle::quotaRing: drawRingIcon(canvas, rect, snapshot); return;
         case MainIconStyle::sfSymbol: {
             const double devicePixelRatio = canvas.painter().device()->devicePixelRatioF();
             const QImage symbol = SymbolImages::image(settings.selectedSFSymbol, 0.85 * rect.width(),

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "StatusCanvas.h"
 #include "StatusFigures.h"
 #include "StatusImageDrawing.h"
@@ -40,16 +39,16 @@ double measureResourceWidth(const QuotaSettings& settings, const SystemMetrics& 
             // Both lines are measured with the heavier font, so the width does not jump when
             // only the memory figure changes.
             const QFont font = StatusTypography::stackedCpuFont();
-            const double widest = std::max(StatusTypography::textWidth(StatusFigures::stackedCpuLine(metrics), font),
-                                           StatusTypography::textWidth(StatusFigures::stackedMemoryLine(metrics), font));
+            const double widest =
+                std::max(StatusTypography::textWidth(StatusFigures::stackedCpuLine(metrics), font),
+                         StatusTypography::textWidth(StatusFigures::stackedMemoryLine(metrics), font));
             return std::ceil(widest) + 2;
         }
         case ResourceBarStyle::inlineText:
             return std::ceil(StatusTypography::textWidth(StatusFigures::inlineResourceLine(metrics),
                                                          StatusTypography::inlineResourceFont())) +
                    2;
-        case ResourceBarStyle::miniBars:
-            return 22;
+        case ResourceBarStyle::miniBars: return 22;
     }
     return 0;
 }

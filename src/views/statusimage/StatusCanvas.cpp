@@ -32,9 +32,7 @@ QPainterPath StatusCanvas::arc(const QPointF& centre, double radius, double star
     return path;
 }
 
-void StatusCanvas::fillRect(const QRectF& rect, const QColor& color) const {
-    painter_.fillRect(toDevice(rect), color);
-}
+void StatusCanvas::fillRect(const QRectF& rect, const QColor& color) const { painter_.fillRect(toDevice(rect), color); }
 
 void StatusCanvas::fillEllipse(const QRectF& rect, const QColor& color) const {
     painter_.save();

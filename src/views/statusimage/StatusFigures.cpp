@@ -43,7 +43,8 @@ std::string stackedMemoryLine(const SystemMetrics& metrics) {
 }
 
 std::string inlineResourceLine(const SystemMetrics& metrics) {
-    return "CPU " + std::to_string(cpuPercent(metrics)) + "% \u00B7 RAM " + std::to_string(memoryPercent(metrics)) + "%";
+    return "CPU " + std::to_string(cpuPercent(metrics)) + "% \u00B7 RAM " + std::to_string(memoryPercent(metrics)) +
+           "%";
 }
 
 }  // namespace halvorn::StatusFigures

@@ -23,8 +23,8 @@ long long actualTokens5h(const QuotaSnapshot& snapshot);
 // "73%", "1.2M" or "73%·1.2M".
 std::string formatQuotaText(const QuotaSnapshot& snapshot, QuotaBarFormat format);
 
-std::string stackedCpuLine(const SystemMetrics& metrics);     // "C 12%"
-std::string stackedMemoryLine(const SystemMetrics& metrics);  // "M 48%"
-std::string inlineResourceLine(const SystemMetrics& metrics); // "CPU 12% · RAM 48%"
+std::string stackedCpuLine(const SystemMetrics& metrics);      // "C 12%"
+std::string stackedMemoryLine(const SystemMetrics& metrics);   // "M 48%"
+std::string inlineResourceLine(const SystemMetrics& metrics);  // "CPU 12% · RAM 48%"
 
 }  // namespace halvorn::StatusFigures

@@ -14,7 +14,7 @@ namespace halvorn {
 // and line height, and the resource read-out's width R (0 when hidden).
 struct StatusImageMeasurements {
     std::optional<std::string> quotaText;
-    double quotaTextWidth = 0;   // ceil of the measured width, 0 without text
+    double quotaTextWidth = 0;  // ceil of the measured width, 0 without text
     double quotaTextHeight = 0;
     double resourceWidth = 0;
 };
@@ -35,8 +35,8 @@ struct StatusImageLayout {
     double appIconSpacing = 0;  // A
     double appStripWidth = 0;   // P
     std::vector<double> segmentWidths;
-    double width = 0;           // W
-    int imageWidth = 0;         // ceil(W)
+    double width = 0;    // W
+    int imageWidth = 0;  // ceil(W)
 
     std::optional<QRectF> mainIcon;
     std::optional<QRectF> quotaText;

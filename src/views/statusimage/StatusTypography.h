@@ -8,10 +8,10 @@
 // is one logical pixel, so sizes are taken at 72 dpi.
 namespace halvorn::StatusTypography {
 
-QFont quotaTextFont();        // 11.5, medium
-QFont inlineResourceFont();   // 11, medium
-QFont stackedCpuFont();       // 8.5, semibold
-QFont stackedMemoryFont();    // 8.5, medium
+QFont quotaTextFont();       // 11.5, medium
+QFont inlineResourceFont();  // 11, medium
+QFont stackedCpuFont();      // 8.5, semibold
+QFont stackedMemoryFont();   // 8.5, medium
 
 constexpr double quotaTextAlpha = 1.0;
 constexpr double inlineResourceAlpha = 0.88;

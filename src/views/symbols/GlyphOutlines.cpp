@@ -24,7 +24,10 @@ QPainterPath polygon(std::initializer_list<QPointF> points, bool closed = true) 
     QPainterPath path;
     bool first = true;
     for (const QPointF& p : points) {
-        if (first) path.moveTo(p); else path.lineTo(p);
+        if (first)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
         first = false;
     }
     if (closed) path.closeSubpath();
@@ -37,7 +40,10 @@ QPainterPath hexagon(QPointF centre, double radius) {
     for (int k = 0; k < 6; ++k) {
         const double a = (-90 + 60 * k) * degrees;
         const QPointF p(centre.x() + radius * std::cos(a), centre.y() + radius * std::sin(a));
-        if (k == 0) path.moveTo(p); else path.lineTo(p);
+        if (k == 0)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
     }
     path.closeSubpath();
     return path;

@@ -26,9 +26,9 @@ TEST(QuotaSettingsTest, EffectiveBudget) {
         double custom;
         double budget;
     } cases[] = {
-        {QuotaPreset::free, 1, 1500000},          {QuotaPreset::pro, 1, 10000000},
-        {QuotaPreset::ultra5x, 1, 50000000},      {QuotaPreset::ultra20x, 7, 200000000},
-        {QuotaPreset::custom, 1000, 500000},      {QuotaPreset::custom, 750000, 750000},
+        {QuotaPreset::free, 1, 1500000},     {QuotaPreset::pro, 1, 10000000},
+        {QuotaPreset::ultra5x, 1, 50000000}, {QuotaPreset::ultra20x, 7, 200000000},
+        {QuotaPreset::custom, 1000, 500000}, {QuotaPreset::custom, 750000, 750000},
     };
     for (const auto& c : cases) {
         EXPECT_EQ((QuotaSettings{.preset = c.preset, .customBudget5h = c.custom}).effectiveBudget5h(), c.budget)

@@ -14,10 +14,10 @@ TEST(TokenFormatterTest, Compact) {
         double value;
         const char* text;
     } cases[] = {
-        {0, "0"},           {999, "999"},         {999.4, "999"},       {999.5, "1000"},     {0.4, "0"},
-        {1000, "1.0K"},     {1234, "1.2K"},       {99960, "100.0K"},    {123456, "123K"},    {999999, "1000K"},
-        {1000000, "1.00M"}, {9999999, "10.00M"},  {12345678, "12.3M"},  {123456789, "123M"}, {2500000000, "2.50B"},
-        {-1500, "-1.5K"},   {-0.4, "-0"},         {1e15, "1000000.00B"},
+        {0, "0"},           {999, "999"},        {999.4, "999"},        {999.5, "1000"},     {0.4, "0"},
+        {1000, "1.0K"},     {1234, "1.2K"},      {99960, "100.0K"},     {123456, "123K"},    {999999, "1000K"},
+        {1000000, "1.00M"}, {9999999, "10.00M"}, {12345678, "12.3M"},   {123456789, "123M"}, {2500000000, "2.50B"},
+        {-1500, "-1.5K"},   {-0.4, "-0"},        {1e15, "1000000.00B"},
     };
     for (const auto& c : cases) EXPECT_EQ(compact(c.value), c.text) << c.value;
     EXPECT_EQ(compactInt(1500), "1.5K");
@@ -34,8 +34,8 @@ TEST(TokenFormatterTest, Duration) {
         std::optional<double> seconds;
         const char* text;
     } cases[] = {
-        {std::nullopt, "—"}, {0, "—"},      {-5, "—"},         {std::nan(""), "—"}, {30, "< 1m"},
-        {59.9, "< 1m"},      {60, "1m"},    {3599, "59m"},     {3600, "1h 0m"},     {7500, "2h 5m"},
+        {std::nullopt, "—"}, {0, "—"},   {-5, "—"},     {std::nan(""), "—"}, {30, "< 1m"},
+        {59.9, "< 1m"},      {60, "1m"}, {3599, "59m"}, {3600, "1h 0m"},     {7500, "2h 5m"},
     };
     for (const auto& c : cases) EXPECT_EQ(duration(c.seconds), c.text) << c.seconds.value_or(-1);
     EXPECT_NO_FATAL_FAILURE(duration(INFINITY));
@@ -47,8 +47,8 @@ TEST(TokenFormatterTest, RelativeTime) {
         double age;
         const char* text;
     } cases[] = {
-        {59, "刚刚"},         {-30, "刚刚"},        {60, "1分钟前"},   {300, "5分钟前"}, {3599, "59分钟前"},
-        {3600, "1小时前"},    {86399, "23小时前"},  {86400, "昨天"},   {172800, "2天前"}, {3 * 86400 + 5, "3天前"},
+        {59, "刚刚"},      {-30, "刚刚"},       {60, "1分钟前"}, {300, "5分钟前"},  {3599, "59分钟前"},
+        {3600, "1小时前"}, {86399, "23小时前"}, {86400, "昨天"}, {172800, "2天前"}, {3 * 86400 + 5, "3天前"},
     };
     for (const auto& c : cases) EXPECT_EQ(relativeTime(now - c.age, now), c.text) << c.age;
     EXPECT_NO_FATAL_FAILURE(relativeTime(Instant{-INFINITY}, now));

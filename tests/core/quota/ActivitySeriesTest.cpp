@@ -126,30 +126,31 @@ TEST_P(DaylightSavingDayTest, KeepsTwentyFourHourBuckets) {
     EXPECT_EQ(snapshot.buckets7d[6].startDate, midnight);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NewYork, DaylightSavingDayTest,
-    ::testing::Values(
-        // 02:00 EST jumps to 03:00 EDT: hour 2 never happens.
-        DaylightSavingCase{"SpringForward",
-                           "2025-03-09T23:30:00-04:00",
-                           "2025-03-09T00:00:00-05:00",
-                           {"2025-03-09T01:59:59-05:00", "2025-03-09T03:00:00-04:00", "2025-03-09T03:30:00-04:00",
-                            "2025-03-09T23:10:00-04:00"},
-                           {{1, 1}, {3, 2}, {23, 1}}},
-        // 02:00 EDT falls back to 01:00 EST: both passes through 01:xx are hour 1.
-        DaylightSavingCase{"FallBack",
-                           "2025-11-02T23:30:00-05:00",
-                           "2025-11-02T00:00:00-04:00",
-                           {"2025-11-02T00:30:00-04:00", "2025-11-02T01:15:00-04:00", "2025-11-02T01:45:00-05:00",
-                            "2025-11-02T02:00:00-05:00", "2025-11-02T23:10:00-05:00"},
-                           {{0, 1}, {1, 2}, {2, 1}, {23, 1}}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(NewYork, DaylightSavingDayTest,
+                         ::testing::Values(
+                             // 02:00 EST jumps to 03:00 EDT: hour 2 never happens.
+                             DaylightSavingCase{"SpringForward",
+                                                "2025-03-09T23:30:00-04:00",
+                                                "2025-03-09T00:00:00-05:00",
+                                                {"2025-03-09T01:59:59-05:00", "2025-03-09T03:00:00-04:00",
+                                                 "2025-03-09T03:30:00-04:00", "2025-03-09T23:10:00-04:00"},
+                                                {{1, 1}, {3, 2}, {23, 1}}},
+                             // 02:00 EDT falls back to 01:00 EST: both passes through 01:xx are hour 1.
+                             DaylightSavingCase{
+                                 "FallBack",
+                                 "2025-11-02T23:30:00-05:00",
+                                 "2025-11-02T00:00:00-04:00",
+                                 {"2025-11-02T00:30:00-04:00", "2025-11-02T01:15:00-04:00", "2025-11-02T01:45:00-05:00",
+                                  "2025-11-02T02:00:00-05:00", "2025-11-02T23:10:00-05:00"},
+                                 {{0, 1}, {1, 2}, {2, 1}, {23, 1}}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ActivitySeriesTest, WeekDaysAreLocalMidnightsAcrossAClockChange) {
     const ScopedTimeZone zone("America/New_York");
-    const QuotaSnapshot snapshot = computeAt(at("2025-03-12T12:00:00-04:00"),
-                                             {step(at("2025-03-09T23:30:00-04:00"), 1), step(at("2025-03-10T00:00:00-04:00"), 1),
-                                              step(at("2025-03-06T00:00:00-05:00"), 1)});
+    const QuotaSnapshot snapshot =
+        computeAt(at("2025-03-12T12:00:00-04:00"),
+                  {step(at("2025-03-09T23:30:00-04:00"), 1), step(at("2025-03-10T00:00:00-04:00"), 1),
+                   step(at("2025-03-06T00:00:00-05:00"), 1)});
     EXPECT_EQ(snapshot.buckets7d[0].startDate, at("2025-03-06T00:00:00-05:00"));
     EXPECT_EQ(snapshot.buckets7d[3].startDate, at("2025-03-09T00:00:00-05:00"));
     EXPECT_EQ(snapshot.buckets7d[3].endDate, at("2025-03-10T00:00:00-04:00"));

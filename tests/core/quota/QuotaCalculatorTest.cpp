@@ -72,35 +72,37 @@ TEST_P(CalibrationTest, DecidesAndFadesTheSyncedFigure) {
     const CalibrationCase& c = GetParam();
     const std::optional<Instant> timestamp = c.syncAge ? std::optional(now - *c.syncAge) : std::nullopt;
     // A window step before any sync: it weighs only when the snapshot is not calibrated.
-    const QuotaSnapshot snapshot = compute({conversation("a", {step(now - 17999.5, 1000000)})}, syncedAt(c.percent, timestamp));
+    const QuotaSnapshot snapshot =
+        compute({conversation("a", {step(now - 17999.5, 1000000)})}, syncedAt(c.percent, timestamp));
     EXPECT_EQ(snapshot.isCalibrated, c.calibrated);
     EXPECT_NEAR(snapshot.remainingRatio, c.remaining, 1e-12);
     EXPECT_EQ(snapshot.tokensAfterSync, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CalibrationTest,
-    ::testing::Values(
-        CalibrationCase{"FortyPercentAnHourAgo", 40, 3600, true, 1 - 0.6 * 0.8},
-        CalibrationCase{"AgeJustUnderTheWindow", 40, 17999, true, 1 - 0.6 * (1 / 18000.0)},
-        CalibrationCase{"AgeExactlyTheWindow", 40, 18000, false, 0.9},
-        CalibrationCase{"FourSecondsAhead", 40, -4, true, 0.4},
-        CalibrationCase{"FiveSecondsAhead", 40, -5, true, 0.4},
-        CalibrationCase{"SixSecondsAhead", 40, -6, false, 0.9},
-        CalibrationCase{"AboveAHundredCountsAsAHundred", 150, 0, true, 1},
-        CalibrationCase{"BelowZeroCountsAsZero", -20, 0, true, 0},
-        CalibrationCase{"NotANumberCountsAsAHundred", std::numeric_limits<double>::quiet_NaN(), 0, true, 1},
-        CalibrationCase{"NoTimestamp", 40, std::nullopt, false, 0.9},
-        CalibrationCase{"NoPercent", std::nullopt, 60, false, 0.9}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CalibrationTest,
+                         ::testing::Values(CalibrationCase{"FortyPercentAnHourAgo", 40, 3600, true, 1 - 0.6 * 0.8},
+                                           CalibrationCase{"AgeJustUnderTheWindow", 40, 17999, true,
+                                                           1 - 0.6 * (1 / 18000.0)},
+                                           CalibrationCase{"AgeExactlyTheWindow", 40, 18000, false, 0.9},
+                                           CalibrationCase{"FourSecondsAhead", 40, -4, true, 0.4},
+                                           CalibrationCase{"FiveSecondsAhead", 40, -5, true, 0.4},
+                                           CalibrationCase{"SixSecondsAhead", 40, -6, false, 0.9},
+                                           CalibrationCase{"AboveAHundredCountsAsAHundred", 150, 0, true, 1},
+                                           CalibrationCase{"BelowZeroCountsAsZero", -20, 0, true, 0},
+                                           CalibrationCase{"NotANumberCountsAsAHundred",
+                                                           std::numeric_limits<double>::quiet_NaN(), 0, true, 1},
+                                           CalibrationCase{"NoTimestamp", 40, std::nullopt, false, 0.9},
+                                           CalibrationCase{"NoPercent", std::nullopt, 60, false, 0.9}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(QuotaCalculatorTest, TokensStrictlyAfterTheSyncCountInFull) {
     const Instant sync = now - 3600;
-    const QuotaSnapshot snapshot = compute({conversation("a", {
-                                                                  step(sync - 1, 5000000),
-                                                                  step(sync, 3000000),
-                                                                  step(sync + 1, 600000, 400000),
-                                                              })},
+    const QuotaSnapshot snapshot = compute({conversation("a",
+                                                         {
+                                                             step(sync - 1, 5000000),
+                                                             step(sync, 3000000),
+                                                             step(sync + 1, 600000, 400000),
+                                                         })},
                                            syncedAt(40, sync));
     EXPECT_TRUE(snapshot.isCalibrated);
     EXPECT_EQ(snapshot.tokensAfterSync, 1000000);
@@ -116,7 +118,8 @@ TEST_F(QuotaCalculatorTest, UsedRatioAtAndAboveTheBudget) {
         double remaining;
     };
     for (const Case& c : {Case{10000000, false, 1, 0}, Case{13000000, true, 1, 0}, Case{2500000, false, 0.25, 0.75}}) {
-        const QuotaSnapshot snapshot = compute({conversation("a", {step(now - 60, c.windowTokens / 2, c.windowTokens / 2)})});
+        const QuotaSnapshot snapshot =
+            compute({conversation("a", {step(now - 60, c.windowTokens / 2, c.windowTokens / 2)})});
         EXPECT_EQ(snapshot.isOverQuota, c.over) << c.windowTokens;
         EXPECT_EQ(snapshot.usedRatio, c.used) << c.windowTokens;
         EXPECT_EQ(snapshot.remainingRatio, c.remaining) << c.windowTokens;
@@ -181,8 +184,8 @@ TEST_F(QuotaCalculatorTest, RecoveryTimes) {
 }
 
 TEST_F(QuotaCalculatorTest, BurnRateAndActivity) {
-    const QuotaSnapshot snapshot =
-        compute({conversation("a", {step(now - 301, 7000), step(now - 300, 400, 100)}), conversation("b", {step(now - 91, 1000)})});
+    const QuotaSnapshot snapshot = compute({conversation("a", {step(now - 301, 7000), step(now - 300, 400, 100)}),
+                                            conversation("b", {step(now - 91, 1000)})});
     EXPECT_EQ(snapshot.burnRateTokensPerMinute, (500 + 1000) / 5.0);
     EXPECT_FALSE(snapshot.isActivelyRunning);
     EXPECT_TRUE(compute({conversation("a", {step(now - 90, 1)})}).isActivelyRunning);
@@ -190,7 +193,8 @@ TEST_F(QuotaCalculatorTest, BurnRateAndActivity) {
 
 TEST_F(QuotaCalculatorTest, CacheReadsOnlyAppearInTheTotals) {
     const auto records = [&](int64_t cacheRead) {
-        return std::vector{conversation("a", {step(now - 100, 1000, 500, cacheRead), step(now - 7200, 2000, 0, cacheRead)})};
+        return std::vector{
+            conversation("a", {step(now - 100, 1000, 500, cacheRead), step(now - 7200, 2000, 0, cacheRead)})};
     };
     const QuotaSnapshot plain = compute(records(0));
     const QuotaSnapshot cached = compute(records(4000000000000));
@@ -217,7 +221,8 @@ TEST_F(QuotaCalculatorTest, TotalsPerPeriod) {
 
 TEST_F(QuotaCalculatorTest, HugeCountsSaturate) {
     constexpr int64_t max = std::numeric_limits<int64_t>::max();
-    const QuotaSnapshot snapshot = compute({conversation("a", {step(now - 60, max, max, max), step(now - 30, max, 1, max)})});
+    const QuotaSnapshot snapshot =
+        compute({conversation("a", {step(now - 60, max, max, max), step(now - 30, max, 1, max)})});
     EXPECT_EQ(snapshot.totals5h, (TokenTotals{max, max, max, 2}));
     EXPECT_EQ(snapshot.buckets5h[14].actualTokens, max);
     EXPECT_EQ(snapshot.recentConversations[0].totalActualTokens, max);
@@ -226,7 +231,8 @@ TEST_F(QuotaCalculatorTest, HugeCountsSaturate) {
 }
 
 TEST_F(QuotaCalculatorTest, RecordsOlderThanTheWeekOnlyFeedTheDigests) {
-    const QuotaSnapshot snapshot = compute({conversation("old", {step(now - 30 * 86400, 700, 300)}), conversation("empty", {})});
+    const QuotaSnapshot snapshot =
+        compute({conversation("old", {step(now - 30 * 86400, 700, 300)}), conversation("empty", {})});
     EXPECT_EQ(snapshot.totals7d, TokenTotals{});
     EXPECT_FALSE(snapshot.isActivelyRunning);
     ASSERT_EQ(snapshot.recentConversations.size(), 1u);

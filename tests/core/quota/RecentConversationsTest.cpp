@@ -29,12 +29,9 @@ protected:
 
 TEST_F(RecentConversationsTest, LatestFourInRecencyOrderTiesInRecordOrder) {
     const auto records = std::vector{
-        conversation("a", {step(now - 500, 1)}),
-        conversation("b", {step(now - 100, 1)}),
-        conversation("c", {step(now - 300, 1)}),
-        conversation("none", {}, now),
-        conversation("d", {step(now - 200, 1)}),
-        conversation("e", {step(now - 300, 1)}),
+        conversation("a", {step(now - 500, 1)}), conversation("b", {step(now - 100, 1)}),
+        conversation("c", {step(now - 300, 1)}), conversation("none", {}, now),
+        conversation("d", {step(now - 200, 1)}), conversation("e", {step(now - 300, 1)}),
         conversation("f", {step(now - 400, 1)}),
     };
     EXPECT_EQ(ids(recent(records)), (std::vector<std::string>{"b", "d", "c", "e"}));
@@ -53,7 +50,8 @@ TEST_F(RecentConversationsTest, LastActiveIsTheLatestOfModificationAndSteps) {
 }
 
 TEST_F(RecentConversationsTest, DigestFields) {
-    const auto summaries = recent({conversation("a", {step(now - 86400, 5000, 5000), step(now - 60, 100, 200, 9999), step(now - 30, 50, 50)})});
+    const auto summaries = recent(
+        {conversation("a", {step(now - 86400, 5000, 5000), step(now - 60, 100, 200, 9999), step(now - 30, 50, 50)})});
     ASSERT_EQ(summaries.size(), 1u);
     EXPECT_EQ(summaries[0], (ConversationSummary{"a", "title a", "Model a", now - 30, 2, 400, 10400, 1.0}));
 }
@@ -65,8 +63,12 @@ TEST_F(RecentConversationsTest, SharesOfTheWindow) {
         std::vector<double> shares;
     };
     const std::vector<Case> cases{
-        {"no window tokens", {conversation("a", {step(now - 20000, 100)}), conversation("b", {step(now - 30, 0)})}, {0, 0}},
-        {"one holds all", {conversation("a", {step(now - 30, 100)}), conversation("b", {step(now - 20000, 900)})}, {1, 0}},
+        {"no window tokens",
+         {conversation("a", {step(now - 20000, 100)}), conversation("b", {step(now - 30, 0)})},
+         {0, 0}},
+        {"one holds all",
+         {conversation("a", {step(now - 30, 100)}), conversation("b", {step(now - 20000, 900)})},
+         {1, 0}},
         // The unlisted oldest conversation used half the window, so the listed shares sum to 0.5.
         {"unlisted share",
          {conversation("old", {step(now - 900, 500)}), conversation("a", {step(now - 40, 200)}),

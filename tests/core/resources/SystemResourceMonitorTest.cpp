@@ -39,7 +39,9 @@ SystemResourceMonitor monitorOver(ScriptedHost script) {
     return SystemResourceMonitor(std::make_unique<FakeHostStatistics>(std::move(script)), [] { return pinnedNow; });
 }
 
-CpuTicks ticks(uint32_t user, uint32_t system, uint32_t idle, uint32_t nice) { return CpuTicks{user, system, idle, nice}; }
+CpuTicks ticks(uint32_t user, uint32_t system, uint32_t idle, uint32_t nice) {
+    return CpuTicks{user, system, idle, nice};
+}
 
 struct CpuCase {
     const char* name;
@@ -61,22 +63,21 @@ TEST_P(CpuRatioTest, MeasuresSincePreviousGoodReading) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CpuRatioTest,
-    ::testing::Values(
-        CpuCase{"FirstSampleCoversTheIntervalSinceConstruction",
-                {ticks(100, 50, 1000, 10), ticks(130, 60, 1050, 20)},
-                {0.5}},
-        CpuCase{"CounterWrapsAroundAt32Bits", {ticks(4294967290u, 0, 0, 0), ticks(10, 0, 16, 0)}, {0.5}},
-        CpuCase{"EveryCounterWraps",
-                {ticks(4294967295u, 4294967294u, 4294967293u, 4294967292u), ticks(0, 0, 3, 0)},
-                {(1.0 + 2 + 4) / (1 + 2 + 4 + 6)}},
-        CpuCase{"NoTickElapsedGivesZero", {ticks(5, 5, 5, 5), ticks(5, 5, 5, 5)}, {0}},
-        CpuCase{"FailedConstructionReadingGivesZeroFirst",
-                {std::nullopt, ticks(100, 0, 100, 0), ticks(175, 0, 125, 0)},
-                {0, 0.75}},
-        CpuCase{"FailedSampleKeepsTheLastGoodBaseline",
-                {ticks(0, 0, 0, 0), std::nullopt, ticks(20, 20, 60, 0)},
-                {0, 0.4}},
-        CpuCase{"AllBusy", {ticks(0, 0, 0, 0), ticks(7, 0, 0, 0)}, {1}}),
+    ::testing::Values(CpuCase{"FirstSampleCoversTheIntervalSinceConstruction",
+                              {ticks(100, 50, 1000, 10), ticks(130, 60, 1050, 20)},
+                              {0.5}},
+                      CpuCase{"CounterWrapsAroundAt32Bits", {ticks(4294967290u, 0, 0, 0), ticks(10, 0, 16, 0)}, {0.5}},
+                      CpuCase{"EveryCounterWraps",
+                              {ticks(4294967295u, 4294967294u, 4294967293u, 4294967292u), ticks(0, 0, 3, 0)},
+                              {(1.0 + 2 + 4) / (1 + 2 + 4 + 6)}},
+                      CpuCase{"NoTickElapsedGivesZero", {ticks(5, 5, 5, 5), ticks(5, 5, 5, 5)}, {0}},
+                      CpuCase{"FailedConstructionReadingGivesZeroFirst",
+                              {std::nullopt, ticks(100, 0, 100, 0), ticks(175, 0, 125, 0)},
+                              {0, 0.75}},
+                      CpuCase{"FailedSampleKeepsTheLastGoodBaseline",
+                              {ticks(0, 0, 0, 0), std::nullopt, ticks(20, 20, 60, 0)},
+                              {0, 0.4}},
+                      CpuCase{"AllBusy", {ticks(0, 0, 0, 0), ticks(7, 0, 0, 0)}, {1}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SystemResourceMonitorTest, SampledAtComesFromTheClock) {

@@ -14,12 +14,12 @@ TEST(StepIndexSetTest, BehavesLikeASetOverEveryKindOfIndex) {
     std::set<int64_t> reference;
     const auto pick = [&]() -> int64_t {
         switch (random() % 6) {
-        case 0: return static_cast<int64_t>(random() % 3000);           // dense real indices
-        case 1: return -1000001 - static_cast<int64_t>(random() % 3000);  // synthetic ones
-        case 2: return -static_cast<int64_t>(random() % 1000000) - 1;    // other negatives
-        case 3: return static_cast<int64_t>(random() % 100000000);      // far beyond the bitmap
-        case 4: return static_cast<int64_t>(random());                  // anything at all
-        default: return random() % 2 ? INT64_MIN : INT64_MAX;
+            case 0: return static_cast<int64_t>(random() % 3000);             // dense real indices
+            case 1: return -1000001 - static_cast<int64_t>(random() % 3000);  // synthetic ones
+            case 2: return -static_cast<int64_t>(random() % 1000000) - 1;     // other negatives
+            case 3: return static_cast<int64_t>(random() % 100000000);        // far beyond the bitmap
+            case 4: return static_cast<int64_t>(random());                    // anything at all
+            default: return random() % 2 ? INT64_MIN : INT64_MAX;
         }
     };
     for (int i = 0; i < 20000; ++i) {

@@ -21,9 +21,7 @@ protected:
     CachedTranscript state;
 };
 
-std::string userInput(const std::string& content) {
-    return R"({"type":"USER_INPUT","content":")" + content + R"("})";
-}
+std::string userInput(const std::string& content) { return R"({"type":"USER_INPUT","content":")" + content + R"("})"; }
 
 TEST_F(TranscriptLineParserTest, TokenLineAddsOneStepOnce) {
     const std::string line =

@@ -24,9 +24,21 @@ MarkerHit reference(const char* begin, const char* end) {
 
 TEST(TranscriptMarkersTest, AgreesWithTheByteByByteSearchAtEveryAlignment) {
     // Text full of near misses: quotes followed by the markers' second letters, cut markers.
-    const std::string pieces[] = {"\"input_tokens\"", "\"output_tokens\"", "\"USER_INPUT\"", "\"input_token\"",
-                                  "\"output_tokenz\"", "\"USER_INPUT", "\"i", "\"o", "\"U", "\"", "\n",
-                                  "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "\"\xe9\x95\xbf\"", "\"\x85i", "\\\"input_tokens\\\""};
+    const std::string pieces[] = {"\"input_tokens\"",
+                                  "\"output_tokens\"",
+                                  "\"USER_INPUT\"",
+                                  "\"input_token\"",
+                                  "\"output_tokenz\"",
+                                  "\"USER_INPUT",
+                                  "\"i",
+                                  "\"o",
+                                  "\"U",
+                                  "\"",
+                                  "\n",
+                                  "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+                                  "\"\xe9\x95\xbf\"",
+                                  "\"\x85i",
+                                  "\\\"input_tokens\\\""};
     std::vector<MarkerSearch> searches;
     for (const auto search : {MarkerSearch::scalar, MarkerSearch::sse2, MarkerSearch::avx2, MarkerSearch::avx512}) {
         if (markerSearchSupported(search)) searches.push_back(search);

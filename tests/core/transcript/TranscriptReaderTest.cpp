@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "support/TemporaryDirectory.h"
 #include "posix/FileDescriptor.h"
+#include "support/TemporaryDirectory.h"
 #include "transcript/TranscriptLineParser.h"
 #include "transcript/TranscriptReader.h"
 
@@ -21,22 +21,20 @@ std::string randomTranscript(std::mt19937& random, int lines) {
     for (int i = 0; i < lines; ++i) {
         const std::string filler(random() % 400, "ab\" {}:,\\"[random() % 9]);
         switch (random() % 5) {
-        case 0:
-            text += R"({"kind":"tool","output":")" + std::string(random() % 600, 'x') + "\"}";
-            break;
-        case 1:
-            text += R"({"pad":")" + std::string(random() % 500, 'p') + R"(","step_index":)" + std::to_string(i) +
-                    R"(,"input_tokens":)" + std::to_string(random() % 1000) + "}";
-            break;
-        case 2:
-            text += R"({"output_tokens":)" + std::to_string(random() % 1000) + R"(,"pad":")" +
-                    std::string(random() % 500, 'q') + "\"}";
-            break;
-        case 3:
-            text += R"({"type":"USER_INPUT","content":"<USER_REQUEST>req )" + std::to_string(i) + R"(</USER_REQUEST>"})";
-            break;
-        default:
-            text += filler;  // not JSON at all
+            case 0: text += R"({"kind":"tool","output":")" + std::string(random() % 600, 'x') + "\"}"; break;
+            case 1:
+                text += R"({"pad":")" + std::string(random() % 500, 'p') + R"(","step_index":)" + std::to_string(i) +
+                        R"(,"input_tokens":)" + std::to_string(random() % 1000) + "}";
+                break;
+            case 2:
+                text += R"({"output_tokens":)" + std::to_string(random() % 1000) + R"(,"pad":")" +
+                        std::string(random() % 500, 'q') + "\"}";
+                break;
+            case 3:
+                text += R"({"type":"USER_INPUT","content":"<USER_REQUEST>req )" + std::to_string(i) +
+                        R"(</USER_REQUEST>"})";
+                break;
+            default: text += filler;  // not JSON at all
         }
         text += random() % 7 == 0 ? "\r\n" : random() % 9 == 0 ? "\n\n" : "\n";
     }
@@ -74,7 +72,8 @@ protected:
 
 TEST_F(TranscriptReaderTest, ChunkedReadingMatchesReadingLineByLine) {
     std::mt19937 random(42);
-    for (const size_t chunk : {size_t{64}, size_t{97}, size_t{512}, size_t{4096}, TranscriptReader::defaultChunkBytes}) {
+    for (const size_t chunk :
+         {size_t{64}, size_t{97}, size_t{512}, size_t{4096}, TranscriptReader::defaultChunkBytes}) {
         for (int round = 0; round < 6; ++round) {
             const std::string text = randomTranscript(random, 150);
             write(text);
@@ -98,9 +97,8 @@ TEST_F(TranscriptReaderTest, GrowingFileIsReadInPiecesWithTheSameResult) {
         write(text.substr(written, piece), std::ios::app);
         written += piece;
         read(reader, state);
-        ASSERT_EQ(state.lastByteOffset, text.rfind('\n', written - 1) == std::string::npos
-                                            ? 0
-                                            : text.rfind('\n', written - 1) + 1);
+        ASSERT_EQ(state.lastByteOffset,
+                  text.rfind('\n', written - 1) == std::string::npos ? 0 : text.rfind('\n', written - 1) + 1);
     }
     EXPECT_EQ(state, expectedState(text, parser));
 }

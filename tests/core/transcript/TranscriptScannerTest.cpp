@@ -94,7 +94,8 @@ TEST_F(TranscriptScannerTest, OnlyAppendedBytesAreRead) {
 
 TEST_F(TranscriptScannerTest, TruncatedTranscriptIsReadAgainFromTheStart) {
     write("c", R"({"type":"USER_INPUT","content":"<USER_REQUEST>Old title</USER_REQUEST>)"
-               R"( Model Selection from A to Zeta"})" "\n" +
+               R"( Model Selection from A to Zeta"})"
+               "\n" +
                    step(1) + step(2) + step(3));
     auto records = scanner.scanAll();
     EXPECT_EQ(records.at(0).title, "Old title");
@@ -146,7 +147,10 @@ TEST_F(TranscriptScannerTest, FallbackTitleAndIdsFromDirectoryNames) {
     write("abcdefgh-1234", step(1));
     write("ab", step(1));
     write("会话记录一二三四", step(1));
-    write("bad\xff" "name", step(1));  // not UTF-8
+    write(
+        "bad\xff"
+        "name",
+        step(1));  // not UTF-8
     const auto records = scanner.scanAll();
     ASSERT_EQ(records.size(), 4U);
     EXPECT_EQ(find(records, "abcdefgh-1234")->title, "会话 abcdef");
@@ -155,7 +159,9 @@ TEST_F(TranscriptScannerTest, FallbackTitleAndIdsFromDirectoryNames) {
     const ConversationRecord* bad = find(records, "bad\uFFFDname");
     ASSERT_NE(bad, nullptr);
     EXPECT_EQ(bad->title, "会话 bad\uFFFDna");
-    EXPECT_NE(scanner.cachedTranscript("bad\xff" "name"), nullptr);
+    EXPECT_NE(scanner.cachedTranscript("bad\xff"
+                                       "name"),
+              nullptr);
 }
 
 TEST_F(TranscriptScannerTest, LastModifiedIsTheLaterOfFileTimeAndLastStep) {
@@ -171,12 +177,14 @@ TEST_F(TranscriptScannerTest, LastModifiedIsTheLaterOfFileTimeAndLastStep) {
 }
 
 TEST_F(TranscriptScannerTest, UnopenableTranscriptGivesABareRecordAndIsRetried) {
-    write("locked-1", step(1) + R"({"type":"USER_INPUT","content":"<USER_REQUEST>Hi</USER_REQUEST>"})" "\n");
+    write("locked-1", step(1) + R"({"type":"USER_INPUT","content":"<USER_REQUEST>Hi</USER_REQUEST>"})"
+                                "\n");
     setModified("locked-1", 1738000000);
     opener->refuse = true;
     auto records = scanner.scanAll();
     ASSERT_EQ(records.size(), 1U);
-    EXPECT_EQ(records[0], (ConversationRecord{"locked-1", "会话 locked", "Auto", Instant::fromUnixSeconds(1738000000), {}}));
+    EXPECT_EQ(records[0],
+              (ConversationRecord{"locked-1", "会话 locked", "Auto", Instant::fromUnixSeconds(1738000000), {}}));
     EXPECT_EQ(scanner.cachedTranscript("locked-1")->lastByteOffset, 0U);
 
     opener->refuse = false;
@@ -186,11 +194,16 @@ TEST_F(TranscriptScannerTest, UnopenableTranscriptGivesABareRecordAndIsRetried) 
 }
 
 TEST_F(TranscriptScannerTest, StepStateCarriesAcrossScans) {
-    write("c", R"({"output_tokens":1})" "\n" R"({"output_tokens":2})" "\n" +
+    write("c", R"({"output_tokens":1})"
+               "\n"
+               R"({"output_tokens":2})"
+               "\n" +
                    step(4, 1, R"(,"status":"RUNNING")"));
     auto records = scanner.scanAll();
     EXPECT_EQ(indicesOf(records.at(0)), (std::vector<int64_t>{-1000001, -1000002}));
-    append("c", R"({"output_tokens":3})" "\n" + step(4, 44, R"(,"status":"DONE")") + step(4, 55));
+    append("c", R"({"output_tokens":3})"
+                "\n" +
+                    step(4, 44, R"(,"status":"DONE")") + step(4, 55));
     records = scanner.scanAll();
     EXPECT_EQ(indicesOf(records.at(0)), (std::vector<int64_t>{-1000001, -1000002, -1000003, 4}));
     EXPECT_EQ(records[0].steps[3].outputTokens, 44);
@@ -222,9 +235,9 @@ TEST_F(TranscriptScannerTest, RescansFollowConversationsComingAndGoing) {
         for (int change = 0; change < 4; ++change) {
             const std::string id = "c" + std::to_string(random() % 60);
             switch (random() % 3) {
-            case 0: std::filesystem::remove_all(brain / id); break;
-            case 1: write(id, step(1)); break;
-            default: append(id, step(2 + round)); break;
+                case 0: std::filesystem::remove_all(brain / id); break;
+                case 1: write(id, step(1)); break;
+                default: append(id, step(2 + round)); break;
             }
         }
         auto kept = scanner.scanAll();
@@ -269,7 +282,10 @@ TEST(TranscriptScannerDefaultsTest, DataDirectoryFollowsHome) {
     EXPECT_EQ(TranscriptScanner::defaultBrainDirectoryURL(), "/home/someone/.gemini/morvanta/brain");
     ::setenv("HOME", "/elsewhere", 1);
     EXPECT_EQ(TranscriptScanner::defaultBrainDirectoryURL(), "/elsewhere/.gemini/morvanta/brain");
-    if (saved) ::setenv("HOME", previous.c_str(), 1); else ::unsetenv("HOME");
+    if (saved)
+        ::setenv("HOME", previous.c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 }  // namespace

@@ -20,12 +20,9 @@ TEST(ExtractTagTest, FindsTheFirstSectionUnchanged) {
         std::string text;
         std::optional<std::string> expected;
     } cases[] = {
-        {"a<T> body \n</T>b", " body \n"},
-        {"<T></T>", ""},
-        {"<T>first</T><T>second</T>", "first"},
-        {"</T>x<T>y</T>", "y"},  // a close before the open does not count
-        {"<T>never closed", std::nullopt},
-        {"no tags", std::nullopt},
+        {"a<T> body \n</T>b", " body \n"},      {"<T></T>", ""},
+        {"<T>first</T><T>second</T>", "first"}, {"</T>x<T>y</T>", "y"},  // a close before the open does not count
+        {"<T>never closed", std::nullopt},      {"no tags", std::nullopt},
         {"<t>lower</t>", std::nullopt},  // case-sensitive
     };
     for (const auto& c : cases) {

@@ -17,8 +17,9 @@ bool PrivateBus::start(std::string& error, const std::map<std::string, std::stri
         error = "pipe failed";
         return false;
     }
-    daemon_ = ChildProcess({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(fds[1])},
-                           environment, fds[1]);
+    daemon_ =
+        ChildProcess({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(fds[1])},
+                     environment, fds[1]);
     ::close(fds[1]);
     // The address is printed once the daemon listens.
     std::string text;
@@ -50,8 +51,8 @@ QDBusConnection PrivateBus::connect(const QString& name) const {
     return QDBusConnection::connectToBus(QString::fromStdString(address_), name);
 }
 
-bool FakeWatcherProcess::start(const PrivateBus& bus, const std::filesystem::path& scratch,
-                               const std::string& hostName, const QDBusConnection& observer) {
+bool FakeWatcherProcess::start(const PrivateBus& bus, const std::filesystem::path& scratch, const std::string& hostName,
+                               const QDBusConnection& observer) {
     // The kernel names a process after the file it was started from, links included.
     const auto link = scratch / hostName;
     std::error_code ignored;
@@ -61,8 +62,8 @@ bool FakeWatcherProcess::start(const PrivateBus& bus, const std::filesystem::pat
     return waitUntil([&] { return serviceOwned(observer, watcherService); });
 }
 
-QVariant getProperty(const QDBusConnection& bus, const QString& service, const QString& path,
-                     const QString& interface, const QString& name) {
+QVariant getProperty(const QDBusConnection& bus, const QString& service, const QString& path, const QString& interface,
+                     const QString& name) {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                        QStringLiteral("Get"));
     call << interface << name;
@@ -72,8 +73,8 @@ QVariant getProperty(const QDBusConnection& bus, const QString& service, const Q
 }
 
 QStringList registeredItems(const QDBusConnection& bus) {
-    const QVariant value = getProperty(bus, watcherService, watcherPath, watcherService,
-                                       QStringLiteral("RegisteredStatusNotifierItems"));
+    const QVariant value =
+        getProperty(bus, watcherService, watcherPath, watcherService, QStringLiteral("RegisteredStatusNotifierItems"));
     if (value.canConvert<QDBusArgument>()) {
         QStringList items;
         value.value<QDBusArgument>() >> items;

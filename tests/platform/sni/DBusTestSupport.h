@@ -47,8 +47,8 @@ inline const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem"
 
 // Reads a property with org.freedesktop.DBus.Properties.Get, as a host does; the event loop
 // runs meanwhile, so the object may live in this process. Invalid on an error reply.
-QVariant getProperty(const QDBusConnection& bus, const QString& service, const QString& path,
-                     const QString& interface, const QString& name);
+QVariant getProperty(const QDBusConnection& bus, const QString& service, const QString& path, const QString& interface,
+                     const QString& name);
 // What the watcher on `bus` lists as registered items (empty without a watcher).
 QStringList registeredItems(const QDBusConnection& bus);
 bool serviceOwned(const QDBusConnection& bus, const QString& service);

@@ -98,7 +98,8 @@ protected:
     }
     // Sends a method call to the item the way a host does, without waiting for it.
     void callItem(const QString& service, const char* method, QVariantList arguments) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, itemPath, itemInterface, QString::fromLatin1(method));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(service, itemPath, itemInterface, QString::fromLatin1(method));
         call.setArguments(arguments);
         hostBus->asyncCall(call);
     }
@@ -286,7 +287,8 @@ TEST_F(StatusItemOnBusTest, PublishesTheCompositeAtItsTrueWidthAndNewIconOnlyOnC
     EXPECT_TRUE(samePixels(QImage(itemProperty(service, "IconName").toString()), composite));
 
     SignalCounter newIcon;
-    ASSERT_TRUE(hostBus->connect(service, itemPath, itemInterface, QStringLiteral("NewIcon"), &newIcon, SLOT(record())));
+    ASSERT_TRUE(
+        hostBus->connect(service, itemPath, itemInterface, QStringLiteral("NewIcon"), &newIcon, SLOT(record())));
     roundTrip(service);
     newIcon.count = 0;
 

@@ -12,7 +12,9 @@ namespace {
 
 using testing::ScopedEnvironment;
 
-std::string defaults(const std::string& handlers) { return "[Default Applications]\ninode/directory=" + handlers + "\n"; }
+std::string defaults(const std::string& handlers) {
+    return "[Default Applications]\ninode/directory=" + handlers + "\n";
+}
 
 // The default file manager as the desktop's mimeapps.list files decide it, over folders laid out
 // as $XDG_CONFIG_HOME=config, $XDG_CONFIG_DIRS=etc1:etc2, $XDG_DATA_HOME=data,
@@ -27,7 +29,8 @@ TEST(DefaultFileManager, FollowsTheMimeAppsFilesInPrecedenceOrder) {
     };
     const Case cases[] = {
         {"user config wins over the system",
-         {{"config/mimeapps.list", defaults("thunar.desktop")}, {"usr1/applications/mimeapps.list", defaults("nautilus.desktop")}},
+         {{"config/mimeapps.list", defaults("thunar.desktop")},
+          {"usr1/applications/mimeapps.list", defaults("nautilus.desktop")}},
          "",
          "thunar"},
         {"handlers not installed are passed over",
@@ -35,11 +38,13 @@ TEST(DefaultFileManager, FollowsTheMimeAppsFilesInPrecedenceOrder) {
          "",
          "pcmanfm"},
         {"the desktop's own file comes first in its folder",
-         {{"config/gnome-mimeapps.list", defaults("nautilus.desktop")}, {"config/mimeapps.list", defaults("thunar.desktop")}},
+         {{"config/gnome-mimeapps.list", defaults("nautilus.desktop")},
+          {"config/mimeapps.list", defaults("thunar.desktop")}},
          "ubuntu:GNOME",
          "nautilus"},
         {"another desktop's file is ignored",
-         {{"config/kde-mimeapps.list", defaults("dolphin.desktop")}, {"config/mimeapps.list", defaults("thunar.desktop")}},
+         {{"config/kde-mimeapps.list", defaults("dolphin.desktop")},
+          {"config/mimeapps.list", defaults("thunar.desktop")}},
          "XFCE",
          "thunar"},
         {"config dirs in their order",
@@ -92,7 +97,8 @@ TEST(DefaultFileManager, FollowsTheMimeAppsFilesInPrecedenceOrder) {
         ScopedEnvironment configDirs("XDG_CONFIG_DIRS", (r / "etc1").string() + ":" + (r / "etc2").string());
         ScopedEnvironment dataHome("XDG_DATA_HOME", (r / "data").string());
         ScopedEnvironment dataDirs("XDG_DATA_DIRS", (r / "usr1").string() + ":relative:" + (r / "usr2").string());
-        ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", *c.desktop ? std::optional<std::string>(c.desktop) : std::nullopt);
+        ScopedEnvironment desktop("XDG_CURRENT_DESKTOP",
+                                  *c.desktop ? std::optional<std::string>(c.desktop) : std::nullopt);
         EXPECT_EQ(makeNullWorkspace()->fileManagerBundleIdentifier(), c.expected);
     }
 }

@@ -75,7 +75,8 @@ TEST(DesktopEntries, MatchesWindowsByTheStrongestRuleFirst) {
     const auto dir = root.path();
     write(dir / "org.gnome.Nautilus.desktop", entry("Files", "Exec=nautilus --new-window\n"));
     write(dir / "org.kde.dolphin.desktop", entry("Dolphin", "Exec=dolphin\n"));
-    write(dir / "firefox-esr.desktop", entry("Firefox", "Exec=/usr/lib/firefox-esr/firefox-esr %u\nStartupWMClass=Firefox-esr\n"));
+    write(dir / "firefox-esr.desktop",
+          entry("Firefox", "Exec=/usr/lib/firefox-esr/firefox-esr %u\nStartupWMClass=Firefox-esr\n"));
     write(dir / "xterm.desktop", entry("XTerm", "Exec=xterm\n"));
     write(dir / "a-tool.desktop", entry("Tool helper", "Exec=tool\nNoDisplay=true\n"));
     write(dir / "z-tool.desktop", entry("Tool", "Exec=tool\n"));
@@ -89,8 +90,8 @@ TEST(DesktopEntries, MatchesWindowsByTheStrongestRuleFirst) {
         const char* expected;  // nullptr when nothing should match
     };
     const Case cases[] = {
-        {{"org.gnome.Nautilus", "nautilus", "Nautilus"}, "org.gnome.Nautilus"},  // GTK application id
-        {{"", "Navigator", "Firefox-esr"}, "firefox-esr"},                        // StartupWMClass, not Exec
+        {{"org.gnome.Nautilus", "nautilus", "Nautilus"}, "org.gnome.Nautilus"},    // GTK application id
+        {{"", "Navigator", "Firefox-esr"}, "firefox-esr"},                         // StartupWMClass, not Exec
         {{"", "org.gnome.Nautilus", "org.gnome.Nautilus"}, "org.gnome.Nautilus"},  // id equals class
         {{"", "dolphin", "Dolphin"}, "org.kde.dolphin"},                           // last part of the id
         {{"", "xterm", "XTerm"}, "xterm"},                                         // id, any case

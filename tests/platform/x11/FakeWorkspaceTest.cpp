@@ -12,12 +12,15 @@ namespace {
 TEST(FakeWorkspace, SignalsCarryTheProcessIdThroughQueuedConnections) {
     FakeWorkspace workspace;
     std::vector<std::pair<char, std::optional<int32_t>>> heard;
-    QObject::connect(&workspace, &Workspace::applicationLaunched, &workspace,
-                     [&](std::optional<int32_t> pid) { heard.emplace_back('l', pid); }, Qt::QueuedConnection);
-    QObject::connect(&workspace, &Workspace::applicationActivated, &workspace,
-                     [&](std::optional<int32_t> pid) { heard.emplace_back('a', pid); }, Qt::QueuedConnection);
-    QObject::connect(&workspace, &Workspace::applicationTerminated, &workspace,
-                     [&](std::optional<int32_t> pid) { heard.emplace_back('t', pid); }, Qt::QueuedConnection);
+    QObject::connect(
+        &workspace, &Workspace::applicationLaunched, &workspace,
+        [&](std::optional<int32_t> pid) { heard.emplace_back('l', pid); }, Qt::QueuedConnection);
+    QObject::connect(
+        &workspace, &Workspace::applicationActivated, &workspace,
+        [&](std::optional<int32_t> pid) { heard.emplace_back('a', pid); }, Qt::QueuedConnection);
+    QObject::connect(
+        &workspace, &Workspace::applicationTerminated, &workspace,
+        [&](std::optional<int32_t> pid) { heard.emplace_back('t', pid); }, Qt::QueuedConnection);
     workspace.emitLaunched(42);
     workspace.emitActivated(std::nullopt);
     workspace.emitTerminated(42);

@@ -21,9 +21,12 @@ int main(int argc, char** argv) {
     bool icons = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--type" && i + 1 < argc) type = argv[++i];
-        else if (arg == "--skip-taskbar") skipTaskbar = true;
-        else if (arg == "--icons") icons = true;
+        if (arg == "--type" && i + 1 < argc)
+            type = argv[++i];
+        else if (arg == "--skip-taskbar")
+            skipTaskbar = true;
+        else if (arg == "--icons")
+            icons = true;
     }
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
@@ -33,8 +36,8 @@ int main(int argc, char** argv) {
     xcb_screen_t* screen = ewmh.screens[screenNumber];
 
     const xcb_window_t window = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, 200, 120, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, 200, 120, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
     // WM_CLASS: instance and class, each NUL-terminated; the instance is the class in lowercase.
     std::string instance = windowClass;
     for (char& ch : instance) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

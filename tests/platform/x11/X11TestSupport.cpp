@@ -99,13 +99,17 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 ScopedEnvironment::ScopedEnvironment(std::string name, const std::optional<std::string>& value)
     : name_(std::move(name)) {
     if (const char* old = std::getenv(name_.c_str())) old_ = old;
-    if (value) ::setenv(name_.c_str(), value->c_str(), 1);
-    else ::unsetenv(name_.c_str());
+    if (value)
+        ::setenv(name_.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
 }
 
 ScopedEnvironment::~ScopedEnvironment() {
-    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-    else ::unsetenv(name_.c_str());
+    if (old_)
+        ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
 }
 
 namespace {
@@ -154,7 +158,8 @@ bool windowManagerManagesNewWindows(const std::string& display) {
                                             nullptr)) {
             return false;
         }
-        const bool found = std::find(list.windows, list.windows + list.windows_len, probe) != list.windows + list.windows_len;
+        const bool found =
+            std::find(list.windows, list.windows + list.windows_len, probe) != list.windows + list.windows_len;
         xcb_ewmh_get_windows_reply_wipe(&list);
         return found;
     };
@@ -211,8 +216,10 @@ void XSession::stop() {
     windowManager_.stop();
     server_.stop();
     if (!display_.empty()) {
-        if (oldDisplay_) ::setenv("DISPLAY", oldDisplay_->c_str(), 1);
-        else ::unsetenv("DISPLAY");
+        if (oldDisplay_)
+            ::setenv("DISPLAY", oldDisplay_->c_str(), 1);
+        else
+            ::unsetenv("DISPLAY");
     }
     display_.clear();
 }

@@ -19,7 +19,8 @@ using testing::ScopedEnvironment;
 using testing::waitUntil;
 
 const RunningApplication* find(const std::vector<RunningApplication>& apps, pid_t pid) {
-    const auto it = std::find_if(apps.begin(), apps.end(), [&](const auto& app) { return app.processIdentifier == pid; });
+    const auto it =
+        std::find_if(apps.begin(), apps.end(), [&](const auto& app) { return app.processIdentifier == pid; });
     return it == apps.end() ? nullptr : &*it;
 }
 
@@ -70,7 +71,8 @@ protected:
         EXPECT_TRUE(waitUntil([&] {
             const auto pids = session_->managedPids();
             return std::find(pids.begin(), pids.end(), pid) != pids.end();
-        })) << windowClass << " was never managed";
+        })) << windowClass
+            << " was never managed";
         return pid;
     }
 
@@ -186,7 +188,8 @@ TEST_F(X11WorkspaceTest, DesktopEntryGivesIdentifierLocalizedNameIconAndPath) {
 }
 
 TEST(X11WorkspaceWithoutServer, ListsNothingAndActivatesNothing) {
-    for (const std::optional<std::string>& display : {std::optional<std::string>(), std::optional<std::string>(":4093")}) {
+    for (const std::optional<std::string>& display :
+         {std::optional<std::string>(), std::optional<std::string>(":4093")}) {
         ScopedEnvironment environment("DISPLAY", display);
         const auto workspace = makeX11Workspace();
         ASSERT_NE(workspace, nullptr);
