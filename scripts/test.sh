@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/check-core-includes.sh"
+bash "$root/scripts/check-sources.sh"
 
 jobs=$(nproc)
 run_suite() {

@@ -3,10 +3,11 @@
 #include <QPoint>
 #include <QWidget>
 
+#include "popover/StatusPopoverView.h"
+
 namespace halvorn {
 
 class AppStateStore;
-class StatusPopoverView;
 
 // The popover: a frameless popup of 352 x 488 that closes on a click elsewhere, placed under the
 // tray item and always kept on screen.
@@ -20,8 +21,8 @@ public:
     void showBelow(QPoint anchor);
     StatusPopoverView* content() const { return content_; }
 
-    static constexpr int width = 352;
-    static constexpr int height = 488;
+    static constexpr int width = StatusPopoverView::popoverWidth;
+    static constexpr int height = StatusPopoverView::popoverHeight;
 
     // Where a popup of `size` goes for `anchor` on a screen whose usable area is `available`:
     // centred under the anchor, flipped above it when there is no room below, clamped inside.

@@ -9,9 +9,8 @@
 
 #include "PlatformFactory.h"
 #include "PopoverWindow.h"
-#include "StatusFingerprint.h"
+#include "model/StatusFigures.h"
 #include "statusimage/CompositeStatusImage.h"
-#include "statusimage/StatusFigures.h"
 
 namespace halvorn {
 
@@ -22,14 +21,13 @@ namespace {
 constexpr qint64 sameClickMilliseconds = 300;
 
 // The main icon alone, centred on a square canvas: what square tray cells can show.
-QImage squarePicture(const StatusBarController::Renderer& render, const QuotaSettings& settings,
-                     const QuotaSnapshot& snapshot, const SystemMetrics& metrics) {
-    QuotaSettings iconOnly = settings;
+QImage squarePicture(const StatusBarController::Renderer& render, const StatusImageInputs& inputs) {
+    StatusImageInputs iconOnly = inputs;
     iconOnly.showMainIcon = true;
     iconOnly.showQuotaInBar = false;
     iconOnly.showResourcesInBar = false;
-    iconOnly.showRunningAppsInBar = false;
-    const QImage icon = render(iconOnly, snapshot, metrics, {});
+    iconOnly.apps = {};
+    const QImage icon = render(iconOnly);
     const int side = std::max(icon.width(), icon.height());
     QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
     square.fill(Qt::transparent);
@@ -50,10 +48,7 @@ QString figuresText(const QuotaSnapshot& snapshot, const SystemMetrics& metrics)
 
 StatusBarController::StatusBarController(ItemFactory makeItem, Renderer render, QObject* parent)
     : QObject(parent), makeItem_(std::move(makeItem)), render_(std::move(render)) {
-    if (!render_) {
-        render_ = [](const QuotaSettings& s, const QuotaSnapshot& q, const SystemMetrics& m,
-                     const std::vector<RunningAppItem>& a) { return renderCompositeStatusImage(s, q, m, a); };
-    }
+    if (!render_) render_ = [](const StatusImageInputs& inputs) { return renderCompositeStatusImage(inputs); };
     // Label colours are resolved when the picture is drawn: a new palette needs a new picture.
     if (qApp) qApp->installEventFilter(this);
     // The shared controller is a child of the application and would otherwise delete its windows
@@ -78,7 +73,7 @@ StatusBarController& StatusBarController::shared() {
 bool StatusBarController::eventFilter(QObject* watched, QEvent* event) {
     if (popover_ && watched == popover_.get() && event->type() == QEvent::Hide) popoverClosedAt_.start();
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && statusItem_) {
-        lastFingerprint_.clear();
+        lastFingerprint_.reset();
         updateStatusItemAppearance();
     }
     return QObject::eventFilter(watched, event);
@@ -100,7 +95,7 @@ void StatusBarController::sync() {
                     [this](QPoint position) { handleStatusBarClick(false, position); });
             connect(statusItem_.get(), &StatusItem::contextMenuRequested, this,
                     [this](QPoint position) { handleStatusBarClick(true, position); });
-            lastFingerprint_.clear();
+            lastFingerprint_.reset();
         }
         updateStatusItemAppearance();
     } else {
@@ -113,20 +108,17 @@ void StatusBarController::updateStatusItemAppearance() {
     const QuotaSettings& settings = store_->settings();
     const QuotaSnapshot& snapshot = store_->snapshot();
     const SystemMetrics& metrics = store_->systemMetrics();
-    const std::vector<RunningAppItem> apps = store_->visibleBarApps();
-
-    std::string fingerprint = renderFingerprint(settings, snapshot, metrics, apps);
-    if (fingerprint == lastFingerprint_) return;
-    lastFingerprint_ = std::move(fingerprint);
-    statusItem_->setPictures(render_(settings, snapshot, metrics, apps),
-                             squarePicture(render_, settings, snapshot, metrics));
+    StatusImageInputs inputs = StatusImageInputs::from(settings, snapshot, metrics, store_->visibleBarApps());
+    if (lastFingerprint_ == inputs) return;
+    statusItem_->setPictures(render_(inputs), squarePicture(render_, inputs));
+    lastFingerprint_ = std::move(inputs);
     statusItem_->setToolTip(QString::fromUtf8(toolTipText), figuresText(snapshot, metrics));
 }
 
 void StatusBarController::teardownStatusItem() {
     closePopover();
     statusItem_.reset();
-    lastFingerprint_.clear();
+    lastFingerprint_.reset();
 }
 
 PopoverWindow* StatusBarController::ensurePopover() {

@@ -2,7 +2,7 @@
 
 #include <functional>
 #include <memory>
-#include <string>
+#include <optional>
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -11,6 +11,7 @@
 
 #include "AppStateStore.h"
 #include "StatusItem.h"
+#include "statusimage/StatusImageInputs.h"
 
 class QMenu;
 
@@ -25,8 +26,7 @@ class StatusBarController final : public QObject {
 
 public:
     using ItemFactory = std::function<std::unique_ptr<StatusItem>()>;
-    using Renderer = std::function<QImage(const QuotaSettings&, const QuotaSnapshot&, const SystemMetrics&,
-                                          const std::vector<RunningAppItem>&)>;
+    using Renderer = std::function<QImage(const StatusImageInputs&)>;
 
     explicit StatusBarController(ItemFactory makeItem, Renderer render = {}, QObject* parent = nullptr);
     ~StatusBarController() override;
@@ -49,7 +49,8 @@ public:
     StatusItem* statusItem() const { return statusItem_.get(); }
     PopoverWindow* popover() const { return popover_.get(); }
     QMenu* contextMenu() const { return menu_.get(); }
-    const std::string& lastFingerprint() const { return lastFingerprint_; }
+    // The inputs of the picture on show; absent right after the item is made or removed.
+    const std::optional<StatusImageInputs>& lastFingerprint() const { return lastFingerprint_; }
 
     static constexpr const char* toolTipText = "Halvorn · 左键查看状态，右键打开快捷菜单";
 
@@ -68,7 +69,7 @@ private:
     std::unique_ptr<StatusItem> statusItem_;
     std::unique_ptr<PopoverWindow> popover_;
     std::unique_ptr<QMenu> menu_;
-    std::string lastFingerprint_;
+    std::optional<StatusImageInputs> lastFingerprint_;
     QElapsedTimer popoverClosedAt_;
 };
 

@@ -1,3 +1,6 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 
 #include "AppDelegate.h"
@@ -40,5 +43,10 @@ int main(int argc, char** argv) {
 
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Quitting never waits for a scan under way: the scanner's worker is let go, and the process
+    // ends here, before static destructors could run under that worker's feet. Everything that
+    // must reach the disk was written on the way out of the event loop.
+    std::fflush(nullptr);
+    std::quick_exit(status);
 }

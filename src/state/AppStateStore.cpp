@@ -95,7 +95,10 @@ const std::vector<TimeBucket>& AppStateStore::currentScopeBuckets() const {
     return snapshot_.buckets5h;
 }
 
-void AppStateStore::renderStateChanged() { call(onRenderStateChanged); }
+void AppStateStore::notifyRenderStateChanged() {
+    call(onRenderStateChanged);
+    emit renderStateChanged();
+}
 
 // --- monitoring ------------------------------------------------------------------------------
 
@@ -177,7 +180,7 @@ void AppStateStore::refreshSystemMetrics(std::function<void()> done) {
     submitFor<SystemMetrics>(*parts_.sampleExecutor, parts_.sample, this,
                              [this, done = std::move(done)](SystemMetrics metrics) {
                                  setSystemMetrics(metrics);
-                                 renderStateChanged();
+                                 notifyRenderStateChanged();
                                  call(done);
                              });
 }
@@ -203,7 +206,7 @@ void AppStateStore::recomputeFromCache(Instant now, bool force) {
     if (!force && !shouldCommitSnapshot(candidate, snapshot_, now, lastSnapshotCommitAt_)) return;
     setSnapshot(candidate);
     lastSnapshotCommitAt_ = now;
-    renderStateChanged();
+    notifyRenderStateChanged();
 }
 
 }  // namespace halvorn

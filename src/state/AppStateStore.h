@@ -22,6 +22,7 @@
 #include "model/ConversationRecord.h"
 #include "model/QuotaSettings.h"
 #include "model/QuotaSnapshot.h"
+#include "model/SettingsDocument.h"
 #include "model/SystemMetrics.h"
 
 namespace halvorn {
@@ -81,8 +82,9 @@ public:
     std::vector<RunningAppItem> visibleBarApps() const;
     bool launchAtLoginEnabled() const;
 
-    // Not observed: called after anything that changes what the status item or the capsule shows,
-    // and to bring up the console.
+    // Not observed: called after anything that changes what the status item or the capsule shows
+    // (before `renderStateChanged` is emitted, which any other surface may follow), and to bring
+    // up the console.
     std::function<void()> onRenderStateChanged;
     std::function<void()> onOpenManagerRequested;
 
@@ -114,7 +116,7 @@ public:
     void refreshRunningApps();
     void activateApp(const RunningAppItem& item);
 
-    static constexpr const char* settingsKey = "com.morvanta.halvorn.settings.v3";
+    static constexpr std::string_view settingsKey = settingsDefaultsKey;
     static constexpr const char* launchAtLoginFailureNote = "请先将 Halvorn.app 移至「应用程序」目录后再开启自启";
 
 signals:
@@ -128,11 +130,13 @@ signals:
     void selectedManagerTabChanged();
     void launchAtLoginStatusNoteChanged();
     void settingsChanged();
+    // After anything that changes what the status picture or the capsule shows.
+    void renderStateChanged();
 
 private:
     void loadSettings();
     void saveSettings();
-    void renderStateChanged();
+    void notifyRenderStateChanged();
 
     void setSnapshot(const QuotaSnapshot& value);
     void setSystemMetrics(const SystemMetrics& value);
@@ -149,7 +153,6 @@ private:
 
     void setupWorkspaceObservers();
     void handleWorkspaceEvent(std::optional<int32_t> pid, bool isActivation);
-    bool isFileManager(const std::optional<std::string>& bundleID) const;
 
     AppStateStoreParts parts_;
 

@@ -31,12 +31,6 @@ void AppStateStore::handleWorkspaceEvent(std::optional<int32_t> pid, bool isActi
     refreshRunningApps();
 }
 
-bool AppStateStore::isFileManager(const std::optional<std::string>& bundleID) const {
-    if (!bundleID || !parts_.workspace) return false;
-    const auto fileManager = parts_.workspace->fileManagerBundleIdentifier();
-    return fileManager && *fileManager == *bundleID;
-}
-
 void AppStateStore::refreshRunningApps() {
     std::vector<RunningApplication> apps;
     std::optional<int32_t> front;
@@ -44,9 +38,12 @@ void AppStateStore::refreshRunningApps() {
         Workspace& workspace = *parts_.workspace;
         const int32_t own = workspace.ownProcessIdentifier();
         front = workspace.frontmostProcessIdentifier();
+        // Asked once per rebuild: finding the file manager reads the desktop's settings files.
+        const std::optional<std::string> fileManager =
+            settings_.excludeFinderInBar ? workspace.fileManagerBundleIdentifier() : std::nullopt;
         for (RunningApplication& app : workspace.runningApplications()) {
             if (!app.isRegular || app.processIdentifier == own) continue;
-            if (settings_.excludeFinderInBar && isFileManager(app.bundleIdentifier)) continue;
+            if (fileManager && app.bundleIdentifier == fileManager) continue;
             apps.push_back(std::move(app));
         }
     }
@@ -85,7 +82,7 @@ void AppStateStore::refreshRunningApps() {
         items.push_back(std::move(item));
     }
     setRunningApps(std::move(items));
-    renderStateChanged();
+    notifyRenderStateChanged();
 }
 
 std::vector<RunningAppItem> AppStateStore::visibleBarApps() const {

@@ -13,11 +13,11 @@ class SerialExecutor {
 public:
     virtual ~SerialExecutor() = default;
 
-    // `work` runs on the executor; `done` runs afterwards on `context`'s thread, and not at all
-    // when `context` is gone by then.
+    // `work` runs on the executor; `done` runs afterwards on the main thread, where `context`
+    // lives, and not at all when `context` or the executor is gone by then.
     virtual void submit(std::function<void()> work, QObject* context, std::function<void()> done) = 0;
 
-    // A real one-thread executor.
+    // A real one-thread executor. Destroying it never waits for the job under way.
     static std::unique_ptr<SerialExecutor> makeThreadExecutor();
 };
 

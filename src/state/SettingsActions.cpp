@@ -25,7 +25,7 @@ void AppStateStore::setSettings(const QuotaSettings& value) {
     saveSettings();
     recomputeFromCache(parts_.clock(), true);
     syncMonitoringLifecycle();
-    renderStateChanged();
+    notifyRenderStateChanged();
     if (changed) emit settingsChanged();
 }
 

@@ -1,14 +1,8 @@
 #include "SnapshotCommitRule.h"
 
-#include <cmath>
+#include "model/StatusFigures.h"
 
 namespace halvorn {
-
-namespace {
-
-double percentShown(double ratio) { return std::round(ratio * 100); }  // halves away from zero
-
-}  // namespace
 
 bool shouldCommitSnapshot(const QuotaSnapshot& candidate, const QuotaSnapshot& published, Instant now,
                           Instant lastCommitAt) {
@@ -18,7 +12,7 @@ bool shouldCommitSnapshot(const QuotaSnapshot& candidate, const QuotaSnapshot& p
     if (candidate.activeConversationCount5h != published.activeConversationCount5h) return true;
     if (candidate.isCalibrated != published.isCalibrated) return true;
     if (candidate.budget5h != published.budget5h) return true;
-    if (percentShown(candidate.remainingRatio) != percentShown(published.remainingRatio)) return true;
+    if (StatusFigures::remainingPercent(candidate) != StatusFigures::remainingPercent(published)) return true;
     if (candidate.isActivelyRunning != published.isActivelyRunning) return true;
     return now - lastCommitAt >= 60;
 }

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "AppStateStore.h"
+#include "ChildProcess.h"
+#include "StoreHarness.h"
+#include "TemporaryDirectory.h"
 #include "model/SettingsDocument.h"
-#include "state/StoreFakes.h"
-#include "support/ProgramRun.h"
-#include "support/TemporaryDirectory.h"
 #include "xdg/JsonFileUserDefaults.h"
 
 namespace halvorn {
@@ -22,9 +22,10 @@ protected:
     testing::ProgramResult run(const std::vector<std::string>& arguments,
                                std::chrono::milliseconds limit = std::chrono::seconds(60),
                                const std::string& stdoutPath = {}) {
-        return testing::runProgram(HALVORN_EXECUTABLE, arguments,
-                                   {"HOME=" + home.path().string(), "XDG_CONFIG_HOME=", "QT_QPA_PLATFORM=offscreen"},
-                                   scratch.path(), limit, stdoutPath);
+        return testing::runProgram(
+            HALVORN_EXECUTABLE, arguments,
+            {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", ""}, {"QT_QPA_PLATFORM", "offscreen"}}, scratch.path(),
+            limit, stdoutPath);
     }
 
     void storeSettings(const std::string& document) {
@@ -103,15 +104,10 @@ TEST_F(HeadlessProgramTest, ReadsTheSettingsTheStoreWrote) {
     {
         // The interactive store, saving where the program looks under this HOME; nothing else
         // of it runs.
-        AppStateStoreParts parts;
-        parts.scanAll = [] { return std::vector<ConversationRecord>{}; };
-        parts.sample = [] { return SystemMetrics::empty(); };
-        parts.scanExecutor = std::make_unique<testing::ManualExecutor>();
-        parts.sampleExecutor = std::make_unique<testing::ManualExecutor>();
-        parts.scheduler = std::make_unique<testing::ManualScheduler>();
-        parts.userDefaults =
+        testing::StoreHarness harness;
+        harness.parts.userDefaults =
             std::make_unique<JsonFileUserDefaults>(home.path() / ".config" / "halvorn" / "defaults.json");
-        AppStateStore store(std::move(parts));
+        AppStateStore& store = harness.build();
         QuotaSettings settings = store.settings();
         settings.preset = QuotaPreset::ultra20x;
         store.setSettings(settings);

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
 #include <QMenu>
 
 #include "PopoverWindow.h"
 #include "StatusBarController.h"
-#include "StatusFingerprint.h"
-#include "fake/FakeWorkspace.h"
-#include "fake/InMemoryUserDefaults.h"
-#include "state/StoreFakes.h"
+#include "StoreHarness.h"
 
 namespace halvorn {
 namespace {
@@ -31,26 +32,13 @@ public:
     QString toolTip;
 };
 
-class StatusBarControllerTest : public ::testing::Test {
+class StatusBarControllerTest : public ::testing::Test, protected testing::StoreHarness {
 protected:
     void SetUp() override {
-        auto fakeWorkspace = std::make_unique<FakeWorkspace>();
-        workspace = fakeWorkspace.get();
+        metrics = SystemMetrics::make(now, 0.12, 64, 100);
         workspace->applications = {app(501), app(733)};
         workspace->frontmost = 501;
-
-        AppStateStoreParts parts;
-        parts.scanAll = [this] { return records; };
-        parts.sample = [this] { return metrics; };
-        parts.scanExecutor = std::make_unique<testing::ManualExecutor>();
-        parts.sampleExecutor = std::make_unique<testing::ManualExecutor>();
-        scanQueue = static_cast<testing::ManualExecutor*>(parts.scanExecutor.get());
-        sampleQueue = static_cast<testing::ManualExecutor*>(parts.sampleExecutor.get());
-        parts.scheduler = std::make_unique<testing::ManualScheduler>();
-        parts.userDefaults = std::make_unique<InMemoryUserDefaults>();
-        parts.workspace = std::move(fakeWorkspace);
-        parts.clock = [this] { return now; };
-        store = std::make_unique<AppStateStore>(std::move(parts));
+        build();
 
         controller = std::make_unique<StatusBarController>(
             [this] {
@@ -59,12 +47,10 @@ protected:
                 ++itemsMade;
                 return item;
             },
-            [this](const QuotaSettings& s, const QuotaSnapshot& q, const SystemMetrics& m,
-                   const std::vector<RunningAppItem>& a) {
+            [this](const StatusImageInputs&) {
                 ++renders;
                 QImage image(20, 22, QImage::Format_ARGB32);
                 image.fill(Qt::black);
-                (void)s, (void)q, (void)m, (void)a;
                 return image;
             });
         controller->attach(*store);
@@ -81,28 +67,24 @@ protected:
         return a;
     }
 
-    void refresh() {
-        store->refreshAll();
-        while (scanQueue->pending() + sampleQueue->pending() > 0) {
-            sampleQueue->runAll();
-            scanQueue->runAll();
-        }
-    }
-
-    Instant now{780000000};
-    std::vector<ConversationRecord> records;
-    SystemMetrics metrics = SystemMetrics::make(Instant{780000000}, 0.12, 64, 100);
-    FakeWorkspace* workspace = nullptr;
-    testing::ManualExecutor* scanQueue = nullptr;
-    testing::ManualExecutor* sampleQueue = nullptr;
-    std::unique_ptr<AppStateStore> store;
     std::unique_ptr<StatusBarController> controller;
     FakeStatusItem* item_ = nullptr;
     int itemsMade = 0;
     int renders = 0;
 };
 
-TEST(StatusFingerprintTest, FieldsAndPrecision) {
+// Replaces the file at `path` the way the icon import does: a new file renamed over the old one.
+void replaceFile(const std::filesystem::path& path, const std::string& content) {
+    const auto temporary = path.string() + ".new";
+    std::ofstream(temporary, std::ios::binary) << content;
+    std::filesystem::rename(temporary, path);
+}
+
+TEST(StatusImageInputsTest, EqualExactlyWhenThePictureShowsTheSameFigures) {
+    testing::TemporaryDirectory folder;
+    const auto icon = folder.path() / "custom-icon.png";
+    replaceFile(icon, "first");
+
     QuotaSettings settings;
     QuotaSnapshot snapshot;
     snapshot.remainingRatio = 0.73;
@@ -111,37 +93,52 @@ TEST(StatusFingerprintTest, FieldsAndPrecision) {
     const SystemMetrics metrics = SystemMetrics::make(Instant{}, 0.12, 64, 100);
     RunningAppItem a{501, "a", "A", {}, true};
     RunningAppItem b{733, "b", "B", {}, false};
-    EXPECT_EQ(renderFingerprint(settings, snapshot, metrics, {a, b}),
-              "16|regular|1|quotaRing|sparkles||0|1|remainingPercent|73|950|0|1|1|compactStacked|12-64|501:1,733:0");
 
-    const auto base = renderFingerprint(settings, snapshot, metrics, {a, b});
     const auto with = [&](auto edit) {
         QuotaSettings s = settings;
         QuotaSnapshot q = snapshot;
         SystemMetrics m = metrics;
         std::vector<RunningAppItem> apps{a, b};
         edit(s, q, m, apps);
-        return renderFingerprint(s, q, m, apps);
+        return StatusImageInputs::from(s, q, m, apps);
     };
+    const auto base = with([](auto&, auto&, auto&, auto&) {});
+    const auto customImage = [&](auto& s) {
+        s.mainIconStyle = MainIconStyle::customImage;
+        s.customIconPath = icon.string();
+    };
+    const auto customBefore = with([&](auto& s, auto&, auto&, auto&) { customImage(s); });
+    replaceFile(icon, "second, imported again to the same path");
+    const auto customAfter = with([&](auto& s, auto&, auto&, auto&) { customImage(s); });
+
     const struct {
         const char* what;
-        std::string fingerprint;
+        StatusImageInputs before;
+        StatusImageInputs after;
         bool redraws;
     } cases[] = {
-        {"remaining 73 to 72", with([](auto&, auto& q, auto&, auto&) { q.remainingRatio = 0.72; }), true},
-        {"ratio within the same percent", with([](auto&, auto& q, auto&, auto&) { q.remainingRatio = 0.7349; }), false},
-        {"one token", with([](auto&, auto& q, auto&, auto&) { q.totals5h.outputTokens += 1; }), true},
-        {"cache reads", with([](auto&, auto& q, auto&, auto&) { q.totals5h.cacheReadTokens += 1; }), false},
-        {"focused application",
+        {"remaining 73 to 72", base, with([](auto&, auto& q, auto&, auto&) { q.remainingRatio = 0.72; }), true},
+        {"ratio within the same percent", base, with([](auto&, auto& q, auto&, auto&) { q.remainingRatio = 0.7349; }),
+         false},
+        {"ratio that is not a number, twice", with([](auto&, auto& q, auto&, auto&) { q.remainingRatio = NAN; }),
+         with([](auto&, auto& q, auto&, auto&) { q.remainingRatio = NAN; }), false},
+        {"one token", base, with([](auto&, auto& q, auto&, auto&) { q.totals5h.outputTokens += 1; }), true},
+        {"cache reads", base, with([](auto&, auto& q, auto&, auto&) { q.totals5h.cacheReadTokens += 1; }), false},
+        {"focused application", base,
          with([](auto&, auto&, auto&, auto& apps) { std::swap(apps[0].isActive, apps[1].isActive); }), true},
-        {"CPU by one percent", with([](auto&, auto&, auto& m, auto&) { m.cpuUsageRatio = 0.13; }), true},
-        {"icon alone",
+        {"CPU by one percent", base, with([](auto&, auto&, auto& m, auto&) { m.cpuUsageRatio = 0.13; }), true},
+        {"memory by one percent", base, with([](auto&, auto&, auto& m, auto&) { m.memoryUsedBytes = 65; }), true},
+        {"icon alone", base,
          with([](auto&, auto&, auto&, auto& apps) { apps[0].icon = QImage(4, 4, QImage::Format_ARGB32); }), false},
-        {"name alone", with([](auto&, auto&, auto&, auto& apps) { apps[0].name = "Other"; }), false},
-        {"icon size within a point", with([](auto& s, auto&, auto&, auto&) { s.iconSize = 16.4; }), false},
-        {"icon size", with([](auto& s, auto&, auto&, auto&) { s.iconSize = 17; }), true},
+        {"name alone", base, with([](auto&, auto&, auto&, auto& apps) { apps[0].name = "Other"; }), false},
+        {"icon size within a point", base, with([](auto& s, auto&, auto&, auto&) { s.iconSize = 16.4; }), false},
+        {"icon size", base, with([](auto& s, auto&, auto&, auto&) { s.iconSize = 17; }), true},
+        {"symbol", base, with([](auto& s, auto&, auto&, auto&) { s.selectedSFSymbol = "bolt"; }), true},
+        {"a setting the picture does not show", base,
+         with([](auto& s, auto&, auto&, auto&) { s.resourceRefreshSeconds = 10; }), false},
+        {"the custom image imported again to the same path", customBefore, customAfter, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.fingerprint != base, c.redraws) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(!(c.after == c.before), c.redraws) << c.what;
 }
 
 TEST_F(StatusBarControllerTest, RendersOnlyWhenSomethingVisibleChanged) {
@@ -162,6 +159,22 @@ TEST_F(StatusBarControllerTest, RendersOnlyWhenSomethingVisibleChanged) {
     EXPECT_EQ(renders, 2) << "an application's icon alone";
 }
 
+TEST_F(StatusBarControllerTest, ImportingAnotherImageToTheSamePathRedraws) {
+    const auto picked = applicationSupport.path() / "picked.png";
+    const auto pick = [&](QColor color) {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(color);
+        ASSERT_TRUE(image.save(QString::fromStdString(picked.string())));
+        imagePicker->answer = picked.string();
+        store->pickAndImportCustomIcon();
+    };
+    ASSERT_NO_FATAL_FAILURE(pick(Qt::red));
+    ASSERT_EQ(store->settings().mainIconStyle, MainIconStyle::customImage);
+    renders = 0;
+    ASSERT_NO_FATAL_FAILURE(pick(Qt::blue));
+    EXPECT_EQ(renders, 2) << "the same path, a new picture";
+}
+
 TEST_F(StatusBarControllerTest, DisablingRemovesTheItemAndReenablingAlwaysRedraws) {
     controller->handleStatusBarClick(false, QPoint(200, 30));
     ASSERT_TRUE(controller->popover());
@@ -170,7 +183,7 @@ TEST_F(StatusBarControllerTest, DisablingRemovesTheItemAndReenablingAlwaysRedraw
     store->setStatusBarEnabled(false);
     EXPECT_FALSE(controller->statusItem());
     EXPECT_FALSE(controller->popover()->isVisible()) << "closed with the item";
-    EXPECT_EQ(controller->lastFingerprint(), "");
+    EXPECT_FALSE(controller->lastFingerprint());
 
     renders = 0;
     store->setStatusBarEnabled(true);

@@ -15,75 +15,9 @@
 #include <set>
 #include <thread>
 
-#include "ProgramRun.h"
-
-extern char** environ;
+#include "ChildProcess.h"
 
 namespace halvorn::testing {
-
-LoggedProcess::LoggedProcess(const std::vector<std::string>& argv,
-                             const std::map<std::string, std::string>& environment,
-                             const std::filesystem::path& logFile) {
-    // Prepared before fork: only async-signal-safe calls between fork and exec.
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        if (!environment.contains(entry.substr(0, entry.find('=')))) envStrings.push_back(entry);
-    }
-    for (const auto& [name, value] : environment) envStrings.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& entry : envStrings) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (auto& arg : args) argp.push_back(arg.data());
-    argp.push_back(nullptr);
-    const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const pid_t parent = ::getpid();
-
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(126);
-        if (devNull >= 0) ::dup2(devNull, 0);
-        if (log >= 0) {
-            ::dup2(log, 1);
-            ::dup2(log, 2);
-        }
-        ::execve(argp[0], argp.data(), envp.data());
-        ::_exit(127);
-    }
-    if (log >= 0) ::close(log);
-    if (devNull >= 0) ::close(devNull);
-}
-
-LoggedProcess::~LoggedProcess() { terminate(); }
-
-bool LoggedProcess::finished() {
-    if (finished_ || pid_ <= 0) return true;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-    finished_ = true;
-    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return true;
-}
-
-void LoggedProcess::terminate() {
-    if (finished()) return;
-    ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!finished()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid_, SIGKILL);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-            finished_ = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
 
 namespace {
 
@@ -187,7 +121,7 @@ bool xdotool(const std::string& display, const std::vector<std::string>& argumen
                          ("halvorn-xdotool-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
     std::filesystem::create_directories(scratch);
     const ProgramResult result =
-        runProgram("/usr/bin/xdotool", arguments, {"DISPLAY=" + display}, scratch, std::chrono::seconds(10));
+        runProgram("/usr/bin/xdotool", arguments, {{"DISPLAY", display}}, scratch, std::chrono::seconds(10));
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
     return result.exitStatus == 0;

@@ -16,28 +16,6 @@
 // windows on the X server, clicks and keys, and screenshots.
 namespace halvorn::testing {
 
-// A program started with its output in files; its exit status is kept. Terminated (SIGTERM,
-// then SIGKILL) when still running on destruction.
-class LoggedProcess {
-public:
-    LoggedProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
-                  const std::filesystem::path& logFile);
-    ~LoggedProcess();
-    LoggedProcess(const LoggedProcess&) = delete;
-    LoggedProcess& operator=(const LoggedProcess&) = delete;
-
-    pid_t pid() const { return pid_; }
-    // True once it has ended; `exitStatus` is then set (-1 when a signal ended it).
-    bool finished();
-    int exitStatus() const { return exitStatus_; }
-    void terminate();
-
-private:
-    pid_t pid_ = -1;
-    bool finished_ = false;
-    int exitStatus_ = -1;
-};
-
 struct WindowInfo {
     uint32_t id = 0;
     uint32_t parent = 0;

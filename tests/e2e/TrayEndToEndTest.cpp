@@ -102,14 +102,16 @@ protected:
 
     void startHost(const std::vector<std::string>& argv, const std::string& logName) {
         auto environment = desktopEnvironment();
-        host.push_back(std::make_unique<testing::LoggedProcess>(argv, environment, screenshots / (logName + ".log")));
+        host.push_back(std::make_unique<testing::ChildProcess>(
+            argv, environment, testing::ChildOutput::log(screenshots / (logName + ".log"))));
     }
 
     void startHalvorn() {
         auto environment = desktopEnvironment();
         environment["QT_QPA_PLATFORM"] = "xcb";
-        halvorn = std::make_unique<testing::LoggedProcess>(std::vector<std::string>{HALVORN_EXECUTABLE}, environment,
-                                                           screenshots / (prefix + "-halvorn.log"));
+        halvorn =
+            std::make_unique<testing::ChildProcess>(std::vector<std::string>{HALVORN_EXECUTABLE}, environment,
+                                                    testing::ChildOutput::log(screenshots / (prefix + "-halvorn.log")));
     }
 
     std::vector<WindowInfo> windows() const { return testing::listWindows(display); }
@@ -211,8 +213,8 @@ protected:
     std::string display;
     testing::PrivateBus bus;
     std::unique_ptr<QDBusConnection> observer;
-    std::vector<std::unique_ptr<testing::LoggedProcess>> host;
-    std::unique_ptr<testing::LoggedProcess> halvorn;
+    std::vector<std::unique_ptr<testing::ChildProcess>> host;
+    std::unique_ptr<testing::ChildProcess> halvorn;
 };
 
 // tint2 is an XEmbed tray and runs no StatusNotifierWatcher: the fallback icon is embedded.
@@ -376,9 +378,3 @@ TEST_F(XfceEndToEndTest, DISABLED_RightClickShowsTheMenu) {
 
 }  // namespace
 }  // namespace halvorn
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

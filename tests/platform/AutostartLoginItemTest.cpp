@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "support/TemporaryDirectory.h"
+#include "TemporaryDirectory.h"
 #include "xdg/AutostartLoginItem.h"
 
 namespace halvorn {

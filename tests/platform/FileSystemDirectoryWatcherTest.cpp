@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include "WaitUntil.h"
+
+#include "TemporaryDirectory.h"
 #include "qt/FileSystemDirectoryWatcher.h"
-#include "support/TemporaryDirectory.h"
 
 namespace halvorn {
 namespace {
@@ -19,13 +21,13 @@ TEST(FileSystemDirectoryWatcherTest, ReportsEntriesAddedRemovedAndRenamed) {
     ASSERT_TRUE(watch);
 
     std::filesystem::create_directory(dir.path() / "conversation-1");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return events > 0; }, 5000));
+    EXPECT_TRUE(testing::waitUntil([&] { return events > 0; }));
     events = 0;
     std::filesystem::rename(dir.path() / "conversation-1", dir.path() / "conversation-2");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return events > 0; }, 5000));
+    EXPECT_TRUE(testing::waitUntil([&] { return events > 0; }));
     events = 0;
     std::filesystem::remove(dir.path() / "conversation-2");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return events > 0; }, 5000));
+    EXPECT_TRUE(testing::waitUntil([&] { return events > 0; }));
 
     watch.reset();
     events = 0;

@@ -4,7 +4,8 @@
 #include <fstream>
 #include <thread>
 
-#include "support/TemporaryDirectory.h"
+#include "ScopedEnvironment.h"
+#include "TemporaryDirectory.h"
 #include "xdg/JsonFileUserDefaults.h"
 #include "xdg/XdgDirectories.h"
 
@@ -18,18 +19,7 @@ std::string contents(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnvironment() { saved_ ? ::setenv(name_, saved_->c_str(), 1) : ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
+using testing::ScopedEnvironment;
 
 TEST(JsonFileUserDefaultsTest, StoresReplacesAndRemovesValues) {
     testing::TemporaryDirectory dir;
@@ -102,11 +92,12 @@ TEST(JsonFileUserDefaultsTest, DefaultFileFollowsXdgConfigHome) {
         EXPECT_EQ(JsonFileUserDefaults::defaultFile(), "/tmp/cfg/halvorn/defaults.json");
     }
     ScopedEnvironment home("HOME", "/tmp/home");
-    for (const char* ignored : {static_cast<const char*>(nullptr), "", "relative/path"}) {
+    for (const std::optional<std::string>& ignored :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("relative/path")}) {
         ScopedEnvironment config("XDG_CONFIG_HOME", ignored);
         EXPECT_EQ(JsonFileUserDefaults::defaultFile(), "/tmp/home/.config/halvorn/defaults.json");
     }
-    ScopedEnvironment data("XDG_DATA_HOME", nullptr);
+    ScopedEnvironment data("XDG_DATA_HOME", std::nullopt);
     EXPECT_EQ(xdg::dataHome(), "/tmp/home/.local/share");
 }
 

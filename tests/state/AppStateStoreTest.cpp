@@ -1,71 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include <QSignalSpy>
 
 #include "AppStateStore.h"
 #include "SnapshotCommitRule.h"
-#include "StoreFakes.h"
+#include "StoreHarness.h"
+#include "TemporaryDirectory.h"
 #include "fake/InMemoryUserDefaults.h"
 #include "model/SettingsDocument.h"
-#include "support/TemporaryDirectory.h"
 
 namespace halvorn {
 namespace {
 
 using namespace std::chrono_literals;
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public ::testing::Test, protected testing::StoreHarness {
 protected:
     void SetUp() override { makeStore(); }
 
     void makeStore() {
-        store.reset();
-        AppStateStoreParts parts;
-        parts.scanAll = [this] {
-            ++scans;
-            return records;
-        };
-        parts.sample = [this] {
-            ++samples;
-            return SystemMetrics::make(now, 0.25, 1, 2);
-        };
-        auto scanExecutor = std::make_unique<testing::ManualExecutor>();
-        auto sampleExecutor = std::make_unique<testing::ManualExecutor>();
-        auto scheduler = std::make_unique<testing::ManualScheduler>();
-        auto watcher = std::make_unique<testing::FakeDirectoryWatcher>();
-        auto defaults = std::make_unique<InMemoryUserDefaults>();
-        auto loginItems = std::make_unique<testing::FakeLoginItems>();
-        auto picker = std::make_unique<testing::FakeImagePicker>();
-        imagePicker = picker.get();
-        scanQueue = scanExecutor.get();
-        sampleQueue = sampleExecutor.get();
-        time = scheduler.get();
-        directory = watcher.get();
-        userDefaults = defaults.get();
-        login = loginItems.get();
-        if (storedSettings) defaults->values[AppStateStore::settingsKey] = *storedSettings;
-        parts.scanExecutor = std::move(scanExecutor);
-        parts.sampleExecutor = std::move(sampleExecutor);
-        parts.scheduler = std::move(scheduler);
-        parts.directoryWatcher = std::move(watcher);
-        parts.userDefaults = std::move(defaults);
-        parts.loginItems = std::move(loginItems);
-        parts.imagePicker = std::move(picker);
-        parts.applicationSupportDirectory = applicationSupport.path();
-        parts.brainDirectory = "/nonexistent";
-        parts.clock = [this] { return now; };
-        store = std::make_unique<AppStateStore>(std::move(parts));
+        resetParts();
+        if (storedSettings) userDefaults->values[std::string(AppStateStore::settingsKey)] = *storedSettings;
+        build();
         store->onRenderStateChanged = [this] { events.push_back("render"); };
-    }
-
-    // Lets the scanner and the monitor finish whatever they were asked to do.
-    void finishWork() {
-        while (scanQueue->pending() + sampleQueue->pending() > 0) {
-            sampleQueue->runAll();
-            scanQueue->runAll();
-        }
     }
 
     // Moves time a millisecond at a time, letting the scanner and the monitor answer at once,
@@ -83,21 +43,8 @@ protected:
         return record;
     }
 
-    Instant now{780000000};
-    std::vector<ConversationRecord> records;
     std::optional<std::string> storedSettings;
-    int scans = 0;
-    int samples = 0;
     std::vector<std::string> events;
-    testing::ManualExecutor* scanQueue = nullptr;
-    testing::ManualExecutor* sampleQueue = nullptr;
-    testing::ManualScheduler* time = nullptr;
-    testing::FakeDirectoryWatcher* directory = nullptr;
-    InMemoryUserDefaults* userDefaults = nullptr;
-    testing::FakeLoginItems* login = nullptr;
-    testing::FakeImagePicker* imagePicker = nullptr;
-    testing::TemporaryDirectory applicationSupport;
-    std::unique_ptr<AppStateStore> store;
 };
 
 TEST(SnapshotCommitRuleTest, PublishesOnAShownFigureOrOnceAMinute) {
@@ -123,6 +70,9 @@ TEST(SnapshotCommitRuleTest, PublishesOnAShownFigureOrOnceAMinute) {
 
     published.remainingRatio = 0.505;
     EXPECT_TRUE(changed([](QuotaSnapshot& s) { s.remainingRatio = 0.494; })) << "51 % against 49 %";
+
+    published.remainingRatio = std::nan("");
+    EXPECT_FALSE(changed([](QuotaSnapshot&) {})) << "a ratio that is not a number shows as 0 both times";
 
     EXPECT_FALSE(shouldCommitSnapshot(published, published, commit + 59.9, commit));
     EXPECT_TRUE(shouldCommitSnapshot(published, published, commit + 60, commit));
@@ -286,7 +236,7 @@ TEST_F(StoreTest, SettingsAssignmentSavesRecomputesSyncsAndRendersInOrder) {
     QSignalSpy snapshotSpy(store.get(), &AppStateStore::snapshotChanged);
     // Render callbacks see the new settings already saved.
     store->onRenderStateChanged = [this] {
-        const bool saved = userDefaults->values.count(AppStateStore::settingsKey) == 1;
+        const bool saved = userDefaults->values.count(std::string(AppStateStore::settingsKey)) == 1;
         events.push_back(std::string("render saved=") + (saved ? "1" : "0") +
                          " monitoring=" + (store->isMonitoringActive() ? "1" : "0"));
     };
@@ -297,7 +247,8 @@ TEST_F(StoreTest, SettingsAssignmentSavesRecomputesSyncsAndRendersInOrder) {
         << "recompute publishes (first render), monitoring is synced, then rendered again";
     EXPECT_EQ(store->snapshot().budget5h, 50000000);
     EXPECT_EQ(settingsSpy.count(), 1);
-    EXPECT_EQ(decodeSettingsDocument(userDefaults->values[AppStateStore::settingsKey].get<std::string>()), s);
+    EXPECT_EQ(decodeSettingsDocument(userDefaults->values[std::string(AppStateStore::settingsKey)].get<std::string>()),
+              s);
 
     // An equal value notifies nobody, but is still saved, recomputed and rendered.
     events.clear();
@@ -305,7 +256,7 @@ TEST_F(StoreTest, SettingsAssignmentSavesRecomputesSyncsAndRendersInOrder) {
     now = now + 1;
     store->setSettings(s);
     EXPECT_EQ(settingsSpy.count(), 1);
-    EXPECT_EQ(userDefaults->values.count(AppStateStore::settingsKey), 1u);
+    EXPECT_EQ(userDefaults->values.count(std::string(AppStateStore::settingsKey)), 1u);
     EXPECT_EQ(events.size(), 2u);
     EXPECT_EQ(store->snapshot().generatedAt, now) << "forced recomputation publishes";
     EXPECT_EQ(snapshotSpy.count(), 2);

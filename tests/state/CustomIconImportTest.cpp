@@ -5,7 +5,7 @@
 #include <QImageWriter>
 
 #include "CustomIconImport.h"
-#include "support/TemporaryDirectory.h"
+#include "TemporaryDirectory.h"
 
 namespace halvorn {
 namespace {

@@ -9,13 +9,12 @@
 #include <QTest>
 
 #include "AppStateStore.h"
-#include "fake/FakeWorkspace.h"
-#include "fake/InMemoryUserDefaults.h"
+#include "StoreHarness.h"
+#include "TemporaryDirectory.h"
 #include "model/SettingsDocument.h"
 #include "qt/FileSystemDirectoryWatcher.h"
 #include "resources/ProcHostStatistics.h"
 #include "resources/SystemResourceMonitor.h"
-#include "support/TemporaryDirectory.h"
 #include "transcript/TranscriptScanner.h"
 
 namespace halvorn {
@@ -29,7 +28,7 @@ class RealStoreTest : public ::testing::Test {
 protected:
     void makeStore(int64_t refreshSeconds) {
         std::filesystem::create_directories(brain);
-        AppStateStoreParts parts;
+        AppStateStoreParts& parts = harness.parts;
         parts.brainDirectory = brain;
         auto scanner = std::make_shared<TranscriptScanner>(brain);
         auto monitor = std::make_shared<SystemResourceMonitor>(makeProcHostStatistics());
@@ -42,13 +41,10 @@ protected:
         parts.sampleExecutor = SerialExecutor::makeThreadExecutor();
         parts.scheduler = Scheduler::makeEventLoopScheduler();
         parts.directoryWatcher = std::make_unique<FileSystemDirectoryWatcher>();
-        auto defaults = std::make_unique<InMemoryUserDefaults>();
-        defaults->values[AppStateStore::settingsKey] =
+        parts.clock = Instant::now;
+        harness.userDefaults->values[std::string(AppStateStore::settingsKey)] =
             encodeSettingsDocument(QuotaSettings{.resourceRefreshSeconds = refreshSeconds});
-        parts.userDefaults = std::move(defaults);
-        parts.workspace = std::make_unique<FakeWorkspace>();
-        parts.applicationSupportDirectory = folder.path() / "support";
-        store = std::make_unique<AppStateStore>(std::move(parts));
+        store = &harness.build();
         ASSERT_EQ(store->settings().resourceRefreshSeconds, refreshSeconds);
     }
 
@@ -77,7 +73,8 @@ protected:
     testing::TemporaryDirectory folder;
     std::filesystem::path brain = folder.path() / "brain";
     std::atomic<int> scans = 0;
-    std::unique_ptr<AppStateStore> store;
+    testing::StoreHarness harness;
+    AppStateStore* store = nullptr;
 };
 
 TEST_F(RealStoreTest, AppendedStepIsPublishedWithinTwoLoopPasses) {
@@ -88,7 +85,7 @@ TEST_F(RealStoreTest, AppendedStepIsPublishedWithinTwoLoopPasses) {
 
     // Growth deep inside a conversation does not touch the data directory, so only the loop's
     // periodic scan can find it.
-    QSignalSpy published(store.get(), &AppStateStore::snapshotChanged);
+    QSignalSpy published(store, &AppStateStore::snapshotChanged);
     const int64_t passesBefore = store->tickCounter();
     append("c1", step(2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->snapshot().totals5h.stepCount == 2; }, 30000))
@@ -107,7 +104,7 @@ TEST_F(RealStoreTest, NewConversationDirectoryIsScannedThroughTheWatch) {
     ASSERT_EQ(store->snapshot().activeConversationCount5h, 1);
     const int scansBefore = scans;
 
-    QSignalSpy published(store.get(), &AppStateStore::snapshotChanged);
+    QSignalSpy published(store, &AppStateStore::snapshotChanged);
     append("c2", step(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return store->snapshot().activeConversationCount5h == 2; }, 20000));
     EXPECT_LT(store->tickCounter(), 2) << "the loop scanned: the watch was not what found it";

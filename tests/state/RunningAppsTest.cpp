@@ -3,17 +3,15 @@
 #include <QCoreApplication>
 
 #include "AppStateStore.h"
-#include "StoreFakes.h"
+#include "StoreHarness.h"
 #include "fake/FakeWorkspace.h"
 
 namespace halvorn {
 namespace {
 
-class RunningAppsTest : public ::testing::Test {
+class RunningAppsTest : public ::testing::Test, protected testing::StoreHarness {
 protected:
     void SetUp() override {
-        auto fake = std::make_unique<FakeWorkspace>();
-        workspace = fake.get();
         workspace->ownPid = 99;
         workspace->fileManager = "org.gnome.Nautilus";
         for (int32_t pid : {10, 20, 30, 40}) workspace->applications.push_back(app(pid));
@@ -27,14 +25,7 @@ protected:
         files.bundlePath = "/usr/share/applications/org.gnome.Nautilus.desktop";
         workspace->applications.push_back(files);
 
-        AppStateStoreParts parts;
-        parts.scanAll = [] { return std::vector<ConversationRecord>{}; };
-        parts.sample = [] { return SystemMetrics{}; };
-        parts.scanExecutor = std::make_unique<testing::ManualExecutor>();
-        parts.sampleExecutor = std::make_unique<testing::ManualExecutor>();
-        parts.scheduler = std::make_unique<testing::ManualScheduler>();
-        parts.workspace = std::move(fake);
-        store = std::make_unique<AppStateStore>(std::move(parts));
+        build();
     }
 
     static RunningApplication app(int32_t pid, std::string bundle = {}) {
@@ -64,9 +55,6 @@ protected:
         edit(s);
         store->setSettings(s);
     }
-
-    FakeWorkspace* workspace = nullptr;
-    std::unique_ptr<AppStateStore> store;
 };
 
 TEST_F(RunningAppsTest, ListsRegularAppsOtherThanThisOneInPlatformOrderWithFallbacks) {
@@ -108,8 +96,10 @@ TEST_F(RunningAppsTest, FileManagerLeftOutOnRequestEvenWhenFrontmost) {
         s.excludeFinderInBar = true;
         s.runningAppsMode = RunningAppsMode::frontmostOnly;
     });
+    workspace->fileManagerRequests = 0;
     store->refreshRunningApps();
     EXPECT_EQ(order(), (std::vector<int32_t>{10, 20, 30, 40}));
+    EXPECT_EQ(workspace->fileManagerRequests, 1) << "looked up once per rebuild, not once per application";
     EXPECT_TRUE(std::none_of(store->runningApps().begin(), store->runningApps().end(),
                              [](const RunningAppItem& i) { return i.isActive; }));
     ASSERT_EQ(store->visibleBarApps().size(), 1u);

@@ -7,11 +7,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "WaitUntil.h"
+
 #include "AppStateStore.h"
-#include "StoreFakes.h"
+#include "StoreHarness.h"
+#include "TemporaryDirectory.h"
 #include "X11TestSupport.h"
-#include "fake/InMemoryUserDefaults.h"
-#include "support/TemporaryDirectory.h"
 #include "x11/X11Workspace.h"
 
 namespace halvorn {
@@ -50,13 +51,11 @@ protected:
         clients_.emplace_back(std::vector<std::string>{HALVORN_X11_TEST_CLIENT, windowClass},
                               std::map<std::string, std::string>{});
         const pid_t pid = clients_.back().pid();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                const auto pids = session_->managedPids();
-                return std::find(pids.begin(), pids.end(), pid) != pids.end();
-            },
-            10000))
-            << windowClass << " was never managed";
+        EXPECT_TRUE(testing::waitUntil([&] {
+            const auto pids = session_->managedPids();
+            return std::find(pids.begin(), pids.end(), pid) != pids.end();
+        })) << windowClass
+            << " was never managed";
         return pid;
     }
 
@@ -67,15 +66,8 @@ protected:
     }
 
     void makeStore(std::unique_ptr<Workspace> workspace) {
-        AppStateStoreParts parts;
-        parts.scanAll = [] { return std::vector<ConversationRecord>{}; };
-        parts.sample = [] { return SystemMetrics::empty(); };
-        parts.scanExecutor = std::make_unique<testing::ManualExecutor>();
-        parts.sampleExecutor = std::make_unique<testing::ManualExecutor>();
-        parts.scheduler = std::make_unique<testing::ManualScheduler>();
-        parts.userDefaults = std::make_unique<InMemoryUserDefaults>();
-        parts.workspace = std::move(workspace);
-        store = std::make_unique<AppStateStore>(std::move(parts));
+        harness.parts.workspace = std::move(workspace);
+        store = &harness.build();
     }
 
     std::vector<int32_t> order() const {
@@ -94,9 +86,9 @@ protected:
     void activate(int32_t pid, const std::vector<int32_t>& expected) {
         const RunningAppItem* target = item(pid);
         ASSERT_NE(target, nullptr) << pid << " is not listed";
-        QSignalSpy changed(store.get(), &AppStateStore::runningAppsChanged);
+        QSignalSpy changed(store, &AppStateStore::runningAppsChanged);
         store->activateApp(*target);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !changed.isEmpty() && order() == expected; }, 10000))
+        EXPECT_TRUE(testing::waitUntil([&] { return !changed.isEmpty() && order() == expected; }))
             << "after activating " << pid << " the order is " << ::testing::PrintToString(order());
         ASSERT_FALSE(store->runningApps().empty());
         for (const auto& app : store->runningApps()) EXPECT_EQ(app.isActive, app.id == pid) << app.id;
@@ -109,7 +101,8 @@ protected:
     testing::TemporaryDirectory folders_;
     std::vector<std::unique_ptr<ScopedEnvironment>> environment_;
     std::vector<ChildProcess> clients_;
-    std::unique_ptr<AppStateStore> store;
+    testing::StoreHarness harness;
+    AppStateStore* store = nullptr;
 };
 
 TEST_F(X11StoreTest, ListsFrontmostFirstThenMostRecentlyActivatedAndDropsQuitApplications) {
@@ -120,7 +113,7 @@ TEST_F(X11StoreTest, ListsFrontmostFirstThenMostRecentlyActivatedAndDropsQuitApp
     // Beta in front before the store starts: it leads, the others keep the desktop's order.
     auto workspace = makeX11Workspace();
     ASSERT_TRUE(workspace->activate(beta));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace->frontmostProcessIdentifier() == beta; }, 10000));
+    ASSERT_TRUE(testing::waitUntil([&] { return workspace->frontmostProcessIdentifier() == beta; }));
     makeStore(std::move(workspace));
     ASSERT_EQ(order(), (std::vector<int32_t>{beta, alpha, gamma}));
     EXPECT_TRUE(item(beta)->isActive);
@@ -133,14 +126,11 @@ TEST_F(X11StoreTest, ListsFrontmostFirstThenMostRecentlyActivatedAndDropsQuitApp
     ASSERT_NO_FATAL_FAILURE(activate(gamma, {gamma, beta, alpha}));
     ASSERT_NO_FATAL_FAILURE(activate(alpha, {alpha, gamma, beta}));
 
-    QSignalSpy changed(store.get(), &AppStateStore::runningAppsChanged);
+    QSignalSpy changed(store, &AppStateStore::runningAppsChanged);
     stopClient(gamma);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            return !changed.isEmpty() && order() == std::vector<int32_t>{alpha, beta};
-        },
-        10000))
-        << ::testing::PrintToString(order());
+    EXPECT_TRUE(testing::waitUntil([&] {
+        return !changed.isEmpty() && order() == std::vector<int32_t>{alpha, beta};
+    })) << ::testing::PrintToString(order());
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <QEnterEvent>
 #include <QSignalSpy>
 
-#include "ActivityCapsuleBar.h"
-#include "ActivityCapsuleChart.h"
-#include "ActivityChartGeometry.h"
+#include "components/ActivityCapsuleBar.h"
+#include "components/ActivityCapsuleChart.h"
+#include "components/ActivityChartGeometry.h"
 
 namespace halvorn {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <QApplication>
 
-#include "MainIconPreviewBadge.h"
-#include "QuotaArc.h"
-#include "ResourceBarRow.h"
-#include "SpecularRingGauge.h"
-#include "StatusDot.h"
-#include "StatusTheme.h"
 #include "ViewColors.h"
+#include "components/MainIconPreviewBadge.h"
+#include "components/QuotaArc.h"
+#include "components/ResourceBarRow.h"
+#include "components/SpecularRingGauge.h"
+#include "components/StatusDot.h"
+#include "components/StatusTheme.h"
 
 namespace halvorn {
 namespace {

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "GlidingSegmentedControl.h"
+#include "components/GlidingSegmentedControl.h"
 
 namespace halvorn {
 namespace {

@@ -4,27 +4,21 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
+#include <QColor>
 
-#include "AppStateStore.h"
-#include "fake/FakeWorkspace.h"
-#include "fake/InMemoryUserDefaults.h"
-#include "state/StoreFakes.h"
+#include "StoreHarness.h"
 
 namespace halvorn::testing {
 
 // A store on fakes whose snapshot comes from records the test chooses, computed the real way.
-struct PopoverFixture {
-    Instant now{760000000};
-    std::vector<ConversationRecord> records;
-    SystemMetrics metrics = SystemMetrics::make(Instant{760000000}, 0.42, 6ull << 30, 16ull << 30);
+struct PopoverFixture : StoreHarness {
+    PopoverFixture() {
+        now = Instant{760000000};
+        metrics = SystemMetrics::make(now, 0.42, 6ull << 30, 16ull << 30);
+    }
+
     std::vector<RunningApplication> applications;
     std::optional<int32_t> frontmost;
-
-    FakeWorkspace* workspace = nullptr;
-    ManualExecutor* scanQueue = nullptr;
-    ManualExecutor* sampleQueue = nullptr;
-    std::unique_ptr<AppStateStore> store;
 
     static RunningApplication application(int32_t pid, std::string name, QColor color) {
         RunningApplication app;
@@ -51,37 +45,10 @@ struct PopoverFixture {
     }
 
     AppStateStore& build() {
-        AppStateStoreParts parts;
-        parts.scanAll = [this] { return records; };
-        parts.sample = [this] { return metrics; };
-        auto scan = std::make_unique<ManualExecutor>();
-        auto sample = std::make_unique<ManualExecutor>();
-        scanQueue = scan.get();
-        sampleQueue = sample.get();
-        parts.scanExecutor = std::move(scan);
-        parts.sampleExecutor = std::move(sample);
-        parts.scheduler = std::make_unique<ManualScheduler>();
-        parts.userDefaults = std::make_unique<InMemoryUserDefaults>();
-        auto fake = std::make_unique<FakeWorkspace>();
-        workspace = fake.get();
         workspace->applications = applications;
         workspace->frontmost = frontmost;
         workspace->ownPid = 1;
-        parts.workspace = std::move(fake);
-        parts.brainDirectory = "/nonexistent";
-        parts.clock = [this] { return now; };
-        store = std::make_unique<AppStateStore>(std::move(parts));
-        return *store;
-    }
-
-    // Samples and scans once, as at launch, and lets the fakes finish.
-    void refresh() {
-        store->refreshAll();
-        while (scanQueue->pending() + sampleQueue->pending() > 0) {
-            sampleQueue->runAll();
-            scanQueue->runAll();
-        }
-        QCoreApplication::processEvents();
+        return StoreHarness::build();
     }
 };
 

@@ -9,12 +9,12 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include "CompositeStatusImage.h"
-#include "GlidingSegmentedControl.h"
-#include "MainIconPreviewBadge.h"
-#include "StatusPopoverView.h"
 #include "SymbolImages.h"
 #include "ViewColors.h"
+#include "components/GlidingSegmentedControl.h"
+#include "components/MainIconPreviewBadge.h"
+#include "popover/StatusPopoverView.h"
+#include "statusimage/CompositeStatusImage.h"
 #include "views/PopoverFixture.h"
 
 namespace halvorn {

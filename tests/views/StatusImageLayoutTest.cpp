@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "StatusImageLayout.h"
+#include "statusimage/StatusImageLayout.h"
 
 namespace halvorn {
 namespace {

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "CompositeStatusImage.h"
-#include "StatusFigures.h"
-#include "StatusImageDrawing.h"
 #include "ViewColors.h"
+#include "model/StatusFigures.h"
+#include "statusimage/CompositeStatusImage.h"
+#include "statusimage/StatusImageDrawing.h"
 
 namespace halvorn {
 namespace {

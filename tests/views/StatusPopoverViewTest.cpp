@@ -7,17 +7,17 @@
 #include <QSlider>
 #include <QTest>
 
-#include "ActivityCapsuleBar.h"
-#include "ActivityCapsuleChart.h"
-#include "CalibrationBadge.h"
-#include "GlassButton.h"
-#include "GlidingSegmentedControl.h"
-#include "PopoverFixture.h"
-#include "PopoverTexts.h"
-#include "ResourceBarRow.h"
-#include "RunningAppTile.h"
-#include "StatusPopoverView.h"
-#include "TextLine.h"
+#include "components/ActivityCapsuleBar.h"
+#include "components/ActivityCapsuleChart.h"
+#include "components/GlassButton.h"
+#include "components/GlidingSegmentedControl.h"
+#include "components/ResourceBarRow.h"
+#include "components/TextLine.h"
+#include "popover/CalibrationBadge.h"
+#include "popover/PopoverTexts.h"
+#include "popover/RunningAppTile.h"
+#include "popover/StatusPopoverView.h"
+#include "views/PopoverFixture.h"
 
 namespace halvorn {
 namespace {

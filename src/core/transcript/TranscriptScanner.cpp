@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "TranscriptTags.h"
 #include "model/UnicodeText.h"
+#include "posix/HomeDirectory.h"
 
 namespace halvorn {
 
@@ -34,19 +34,6 @@ public:
 private:
     DIR* dir_;
 };
-
-std::filesystem::path homeDirectory() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    // No $HOME (a service, a stripped environment): ask the password database.
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir) {
-        return found->pw_dir;
-    }
-    return "/";
-}
 
 Instant modificationInstant(const struct stat& info) {
     // Whole seconds are moved to the reference date first so the nanoseconds keep their precision.

@@ -30,7 +30,10 @@ public:
                            [&](const RunningApplication& app) { return app.processIdentifier == processIdentifier; });
     }
 
-    std::optional<std::string> fileManagerBundleIdentifier() override { return fileManager; }
+    std::optional<std::string> fileManagerBundleIdentifier() override {
+        ++fileManagerRequests;
+        return fileManager;
+    }
 
     void emitLaunched(std::optional<int32_t> pid) { emit applicationLaunched(pid); }
     void emitActivated(std::optional<int32_t> pid) { emit applicationActivated(pid); }
@@ -48,6 +51,7 @@ public:
 
     std::vector<int32_t> activations;   // every activate() call, in order
     std::vector<QString> iconRequests;  // every iconForFile() path, in order
+    int fileManagerRequests = 0;
 };
 
 }  // namespace halvorn

@@ -1,10 +1,8 @@
 #include "XdgDirectories.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <vector>
+
+#include "posix/HomeDirectory.h"
 
 namespace halvorn::xdg {
 
@@ -17,18 +15,6 @@ std::filesystem::path absoluteFromEnvironment(const char* name) {
 }
 
 }  // namespace
-
-std::filesystem::path homeDirectory() {
-    if (auto home = absoluteFromEnvironment("HOME"); !home.empty()) return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* result = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
-        result->pw_dir != nullptr) {
-        return result->pw_dir;
-    }
-    return "/";
-}
 
 std::filesystem::path configHome() {
     if (auto dir = absoluteFromEnvironment("XDG_CONFIG_HOME"); !dir.empty()) return dir;

@@ -6,8 +6,7 @@
 // empty or not an absolute path is ignored, as the conventions require.
 namespace halvorn::xdg {
 
-std::filesystem::path homeDirectory();  // $HOME, else the password database
-std::filesystem::path configHome();     // $XDG_CONFIG_HOME, else ~/.config
-std::filesystem::path dataHome();       // $XDG_DATA_HOME, else ~/.local/share
+std::filesystem::path configHome();  // $XDG_CONFIG_HOME, else ~/.config
+std::filesystem::path dataHome();    // $XDG_DATA_HOME, else ~/.local/share
 
 }  // namespace halvorn::xdg

@@ -1,4 +1,4 @@
-#include "ActivityCapsuleBar.h"
+#include "components/ActivityCapsuleBar.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ActivityCapsuleChart.h"
+#include "components/ActivityCapsuleChart.h"
 
 #include <cmath>
 
@@ -6,10 +6,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "ActivityCapsuleBar.h"
-#include "ActivityChartGeometry.h"
 #include "ViewColors.h"
 #include "ViewFonts.h"
+#include "components/ActivityCapsuleBar.h"
+#include "components/ActivityChartGeometry.h"
 
 namespace halvorn {
 

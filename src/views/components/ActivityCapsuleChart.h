@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "StatusTheme.h"
+#include "components/StatusTheme.h"
 #include "model/TimeBucket.h"
 
 namespace halvorn {

@@ -1,4 +1,4 @@
-#include "ActivityChartGeometry.h"
+#include "components/ActivityChartGeometry.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "GlassButton.h"
+#include "components/GlassButton.h"
 
 #include <cmath>
 
@@ -6,9 +6,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "GlassStyle.h"
 #include "SymbolImages.h"
 #include "ViewColors.h"
+#include "components/GlassStyle.h"
 
 namespace halvorn {
 

@@ -1,9 +1,9 @@
-#include "GlassCard.h"
+#include "components/GlassCard.h"
 
 #include <QPainter>
 
-#include "GlassStyle.h"
 #include "ViewColors.h"
+#include "components/GlassStyle.h"
 
 namespace halvorn {
 

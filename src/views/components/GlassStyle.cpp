@@ -1,4 +1,4 @@
-#include "GlassStyle.h"
+#include "components/GlassStyle.h"
 
 #include "ViewColors.h"
 

@@ -1,4 +1,4 @@
-#include "GlidingSegmentedControl.h"
+#include "components/GlidingSegmentedControl.h"
 
 #include <algorithm>
 #include <cmath>

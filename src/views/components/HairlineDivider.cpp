@@ -1,4 +1,4 @@
-#include "HairlineDivider.h"
+#include "components/HairlineDivider.h"
 
 #include <QPainter>
 

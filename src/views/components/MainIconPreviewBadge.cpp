@@ -1,4 +1,4 @@
-#include "MainIconPreviewBadge.h"
+#include "components/MainIconPreviewBadge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <QPainterPath>
 #include <QPen>
 
-#include "QuotaArc.h"
-#include "StatusImageDrawing.h"
 #include "SymbolImages.h"
 #include "ViewColors.h"
+#include "components/QuotaArc.h"
+#include "statusimage/StatusImageDrawing.h"
 
 namespace halvorn {
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "StatusTheme.h"
+#include "components/StatusTheme.h"
 #include "model/QuotaSettings.h"
 #include "model/QuotaSnapshot.h"
 

@@ -1,4 +1,4 @@
-#include "QuotaArc.h"
+#include "components/QuotaArc.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include <QRectF>
 
-#include "StatusTheme.h"
+#include "components/StatusTheme.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "ResourceBarRow.h"
+#include "components/ResourceBarRow.h"
 
 #include <algorithm>
 #include <cmath>

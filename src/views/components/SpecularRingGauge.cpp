@@ -1,4 +1,4 @@
-#include "SpecularRingGauge.h"
+#include "components/SpecularRingGauge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,10 @@
 #include <QPainter>
 #include <QPen>
 
-#include "QuotaArc.h"
 #include "ViewColors.h"
 #include "ViewFonts.h"
+#include "components/QuotaArc.h"
+#include "model/StatusFigures.h"
 
 namespace halvorn {
 
@@ -32,8 +33,7 @@ void SpecularRingGauge::setState(double remainingRatio, bool isOverQuota, const 
 }
 
 QString SpecularRingGauge::percentText() const {
-    const double ratio = std::clamp(std::isfinite(remainingRatio_) ? remainingRatio_ : 0.0, 0.0, 1.0);
-    return QString::number(static_cast<long long>(std::round(ratio * 100))) + QStringLiteral("%");
+    return QString::number(StatusFigures::clampedPercent(remainingRatio_)) + QStringLiteral("%");
 }
 
 QString SpecularRingGauge::captionText() const {

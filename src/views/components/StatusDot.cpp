@@ -1,4 +1,4 @@
-#include "StatusDot.h"
+#include "components/StatusDot.h"
 
 #include <QPainter>
 

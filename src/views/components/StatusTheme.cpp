@@ -1,4 +1,4 @@
-#include "StatusTheme.h"
+#include "components/StatusTheme.h"
 
 #include "ViewColors.h"
 

@@ -1,4 +1,4 @@
-#include "TextLine.h"
+#include "components/TextLine.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "CalibrationBadge.h"
+#include "popover/CalibrationBadge.h"
 
 #include <cmath>
 

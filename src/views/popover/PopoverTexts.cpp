@@ -1,9 +1,9 @@
-#include "PopoverTexts.h"
+#include "popover/PopoverTexts.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "StatusFigures.h"
+#include "model/StatusFigures.h"
 #include "model/TokenFormatter.h"
 
 namespace halvorn::PopoverTexts {
@@ -16,7 +16,7 @@ QString compactText(int64_t tokens) {
 
 }  // namespace
 
-long long cacheHitPercent(const TokenTotals& totals) {
+int64_t cacheHitPercent(const TokenTotals& totals) {
     const double input = static_cast<double>(totals.inputTokens) + static_cast<double>(totals.cacheReadTokens);
     if (input < 1) return 0;
     return StatusFigures::roundedPercent(static_cast<double>(totals.cacheReadTokens) / input);
@@ -27,7 +27,7 @@ QString activityStateText(bool isActivelyRunning) {
 }
 
 QString actualTokensFigure(const QuotaSnapshot& snapshot) {
-    return compactText(saturatingAdd(snapshot.totals5h.inputTokens, snapshot.totals5h.outputTokens));
+    return compactText(StatusFigures::actualTokens5h(snapshot));
 }
 
 QString calibrationBadgeText(const QuotaSnapshot& snapshot, QuotaPreset preset) {
@@ -56,12 +56,12 @@ QString scopeStatusText(const TokenTotals& scopeTotals, const std::optional<Time
 }
 
 double seedSyncPercentDraft(double remainingRatio) {
-    const long long percent = StatusFigures::roundedPercent(remainingRatio);
-    return static_cast<double>(std::clamp<long long>(percent, 1, 100));
+    const int64_t percent = StatusFigures::roundedPercent(remainingRatio);
+    return static_cast<double>(std::clamp<int64_t>(percent, 1, 100));
 }
 
 QString syncPercentText(double percent) {
-    return QString::number(static_cast<long long>(std::round(percent))) + QStringLiteral("%");
+    return QString::number(StatusFigures::wholePercent(percent)) + QStringLiteral("%");
 }
 
 QString memoryTotalText(const SystemMetrics& metrics) {

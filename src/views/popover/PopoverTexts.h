@@ -14,7 +14,7 @@
 namespace halvorn::PopoverTexts {
 
 // Cache reads over all input, as a whole percent; 0 with no input at all.
-long long cacheHitPercent(const TokenTotals& totals);
+int64_t cacheHitPercent(const TokenTotals& totals);
 
 QString activityStateText(bool isActivelyRunning);          // "· 活跃" / "· 待机"
 QString actualTokensFigure(const QuotaSnapshot& snapshot);  // compact input + output of 5 h

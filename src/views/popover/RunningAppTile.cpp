@@ -1,4 +1,4 @@
-#include "RunningAppTile.h"
+#include "popover/RunningAppTile.h"
 
 #include <cmath>
 

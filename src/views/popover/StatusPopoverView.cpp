@@ -1,4 +1,4 @@
-#include "StatusPopoverView.h"
+#include "popover/StatusPopoverView.h"
 
 #include <cmath>
 
@@ -10,20 +10,20 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "ActivityCapsuleChart.h"
 #include "AppStateStore.h"
-#include "CalibrationBadge.h"
-#include "GlassButton.h"
-#include "GlassCard.h"
-#include "GlidingSegmentedControl.h"
-#include "HairlineDivider.h"
-#include "PopoverTexts.h"
-#include "ResourceBarRow.h"
-#include "RunningAppTile.h"
-#include "SpecularRingGauge.h"
-#include "StatusDot.h"
-#include "TextLine.h"
 #include "ViewColors.h"
+#include "components/ActivityCapsuleChart.h"
+#include "components/GlassButton.h"
+#include "components/GlassCard.h"
+#include "components/GlidingSegmentedControl.h"
+#include "components/HairlineDivider.h"
+#include "components/ResourceBarRow.h"
+#include "components/SpecularRingGauge.h"
+#include "components/StatusDot.h"
+#include "components/TextLine.h"
+#include "popover/CalibrationBadge.h"
+#include "popover/PopoverTexts.h"
+#include "popover/RunningAppTile.h"
 
 namespace halvorn {
 

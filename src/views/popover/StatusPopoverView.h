@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "StatusTheme.h"
+#include "components/StatusTheme.h"
 #include "model/TimeBucket.h"
 
 class QHBoxLayout;

@@ -1,15 +1,15 @@
-#include "CompositeStatusImage.h"
+#include "statusimage/CompositeStatusImage.h"
 
 #include <cmath>
 
 #include <QGuiApplication>
 #include <QPainter>
 
-#include "StatusCanvas.h"
-#include "StatusFigures.h"
-#include "StatusImageDrawing.h"
-#include "StatusTypography.h"
 #include "ViewColors.h"
+#include "model/StatusFigures.h"
+#include "statusimage/StatusCanvas.h"
+#include "statusimage/StatusImageDrawing.h"
+#include "statusimage/StatusTypography.h"
 
 namespace halvorn {
 
@@ -47,6 +47,20 @@ QImage renderCompositeStatusImage(const QuotaSettings& settings, const QuotaSnap
 QImage renderCompositeStatusImage(const QuotaSettings& settings, const QuotaSnapshot& snapshot,
                                   const SystemMetrics& metrics, const std::vector<RunningAppItem>& apps,
                                   const QPalette& palette) {
+    return renderCompositeStatusImage(StatusImageInputs::from(settings, snapshot, metrics, apps), palette);
+}
+
+QImage renderCompositeStatusImage(const StatusImageInputs& inputs) {
+    return renderCompositeStatusImage(inputs, QGuiApplication::palette());
+}
+
+QImage renderCompositeStatusImage(const StatusImageInputs& inputs, const QPalette& palette) {
+    // Drawn from the inputs alone: anything else the picture came to depend on would be missing
+    // here too, and the comparison of inputs is what decides when the tray draws again.
+    const QuotaSettings settings = inputs.settings();
+    const QuotaSnapshot snapshot = inputs.snapshot();
+    const SystemMetrics metrics = inputs.metrics();
+    const std::vector<RunningAppItem>& apps = inputs.apps.items;
     const StatusImageLayout layout = measureStatusImage(settings, snapshot, metrics, apps);
     const double H = StatusImageLayout::height;
     QImage image(static_cast<int>(layout.imageWidth * devicePixelRatio), static_cast<int>(H * devicePixelRatio),

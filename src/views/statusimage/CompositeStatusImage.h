@@ -6,10 +6,11 @@
 #include <QPalette>
 
 #include "RunningAppItem.h"
-#include "StatusImageLayout.h"
 #include "model/QuotaSettings.h"
 #include "model/QuotaSnapshot.h"
 #include "model/SystemMetrics.h"
+#include "statusimage/StatusImageInputs.h"
+#include "statusimage/StatusImageLayout.h"
 
 namespace halvorn {
 
@@ -22,6 +23,9 @@ QImage renderCompositeStatusImage(const QuotaSettings& settings, const QuotaSnap
 QImage renderCompositeStatusImage(const QuotaSettings& settings, const QuotaSnapshot& snapshot,
                                   const SystemMetrics& metrics, const std::vector<RunningAppItem>& apps,
                                   const QPalette& palette);
+// The picture drawn from its inputs alone (the other forms build the inputs first).
+QImage renderCompositeStatusImage(const StatusImageInputs& inputs, const QPalette& palette);
+QImage renderCompositeStatusImage(const StatusImageInputs& inputs);
 
 // The quota text as the bar shows it: "73%", "1.2M" or "73%·1.2M".
 std::string formatQuotaText(const QuotaSnapshot& snapshot, QuotaBarFormat format);

@@ -2,9 +2,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "StatusCanvas.h"
-#include "StatusImageDrawing.h"
 #include "SymbolImages.h"
+#include "statusimage/StatusCanvas.h"
+#include "statusimage/StatusImageDrawing.h"
 
 namespace halvorn {
 

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "StatusCanvas.h"
-#include "StatusFigures.h"
-#include "StatusImageDrawing.h"
-#include "StatusTypography.h"
 #include "ViewColors.h"
+#include "model/StatusFigures.h"
+#include "statusimage/StatusCanvas.h"
+#include "statusimage/StatusImageDrawing.h"
+#include "statusimage/StatusTypography.h"
 
 namespace halvorn {
 

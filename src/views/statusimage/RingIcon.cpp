@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QPen>
 
-#include "StatusCanvas.h"
-#include "StatusImageDrawing.h"
 #include "ViewColors.h"
+#include "statusimage/StatusCanvas.h"
+#include "statusimage/StatusImageDrawing.h"
 
 namespace halvorn {
 

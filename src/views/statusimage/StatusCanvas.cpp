@@ -1,4 +1,4 @@
-#include "StatusCanvas.h"
+#include "statusimage/StatusCanvas.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "StatusImageLayout.h"
+#include "statusimage/StatusImageLayout.h"
 
 #include <algorithm>
 #include <cmath>

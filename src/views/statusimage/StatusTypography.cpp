@@ -1,4 +1,4 @@
-#include "StatusTypography.h"
+#include "statusimage/StatusTypography.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "support/TemporaryDirectory.h"
+#include "TemporaryDirectory.h"
 #include "transcript/TranscriptFileOpener.h"
 #include "transcript/TranscriptScanner.h"
 

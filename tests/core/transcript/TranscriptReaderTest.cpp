@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
+#include "TemporaryDirectory.h"
 #include "posix/FileDescriptor.h"
-#include "support/TemporaryDirectory.h"
 #include "transcript/TranscriptLineParser.h"
 #include "transcript/TranscriptReader.h"
 

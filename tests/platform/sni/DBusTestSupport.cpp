@@ -19,7 +19,7 @@ bool PrivateBus::start(std::string& error, const std::map<std::string, std::stri
     }
     daemon_ =
         ChildProcess({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(fds[1])},
-                     environment, fds[1]);
+                     environment, {}, fds[1]);
     ::close(fds[1]);
     // The address is printed once the daemon listens.
     std::string text;

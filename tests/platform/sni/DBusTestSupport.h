@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "X11TestSupport.h"
+#include "ChildProcess.h"
+#include "WaitUntil.h"
 
 // A private session bus and a fake tray host on it, for tests of the tray item.
 namespace halvorn::testing {

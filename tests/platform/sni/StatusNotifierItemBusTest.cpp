@@ -14,11 +14,9 @@
 #include "DBusTestSupport.h"
 #include "PopoverWindow.h"
 #include "StatusBarController.h"
+#include "StoreHarness.h"
 #include "TemporaryDirectory.h"
-#include "fake/FakeWorkspace.h"
-#include "fake/InMemoryUserDefaults.h"
 #include "sni/StatusNotifierItem.h"
-#include "state/StoreFakes.h"
 #include "statusimage/CompositeStatusImage.h"
 
 namespace halvorn {
@@ -212,29 +210,17 @@ TEST_F(StatusNotifierItemBusTest, RegistersAgainWhenAWatcherAppearsOrRestarts) {
 }
 
 // The controller with the real item on the private bus and a store on fakes.
-class StatusItemOnBusTest : public BusFixture {
+class StatusItemOnBusTest : public BusFixture, protected testing::StoreHarness {
 protected:
     void SetUp() override {
         BusFixture::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(startWatcher("gnome-shell"));
 
-        auto fakeWorkspace = std::make_unique<FakeWorkspace>();
-        workspace = fakeWorkspace.get();
+        metrics = SystemMetrics::make(now, 0.12, 64, 100);
         workspace->applications = {app(501), app(733)};
         workspace->frontmost = 501;
-        AppStateStoreParts parts;
-        parts.scanAll = [] { return std::vector<ConversationRecord>{}; };
-        parts.sample = [this] { return metrics; };
-        parts.scanExecutor = std::make_unique<testing::ManualExecutor>();
-        parts.sampleExecutor = std::make_unique<testing::ManualExecutor>();
-        scanQueue = static_cast<testing::ManualExecutor*>(parts.scanExecutor.get());
-        sampleQueue = static_cast<testing::ManualExecutor*>(parts.sampleExecutor.get());
-        parts.scheduler = std::make_unique<testing::ManualScheduler>();
-        parts.userDefaults = std::make_unique<InMemoryUserDefaults>();
-        parts.workspace = std::move(fakeWorkspace);
-        parts.clock = [] { return Instant{780000000}; };
-        store = std::make_unique<AppStateStore>(std::move(parts));
+        build();
 
         controller = std::make_unique<StatusBarController>(
             [this] { return std::make_unique<StatusNotifierItem>(*itemBus, pictureFolder()); });
@@ -258,19 +244,6 @@ protected:
         a.icon.fill(Qt::white);
         return a;
     }
-    void refresh() {
-        store->refreshAll();
-        while (scanQueue->pending() + sampleQueue->pending() > 0) {
-            sampleQueue->runAll();
-            scanQueue->runAll();
-        }
-    }
-
-    SystemMetrics metrics = SystemMetrics::make(Instant{780000000}, 0.12, 64, 100);
-    FakeWorkspace* workspace = nullptr;
-    testing::ManualExecutor* scanQueue = nullptr;
-    testing::ManualExecutor* sampleQueue = nullptr;
-    std::unique_ptr<AppStateStore> store;
     std::unique_ptr<StatusBarController> controller;
     QString service;
 };

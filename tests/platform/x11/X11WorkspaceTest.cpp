@@ -7,8 +7,8 @@
 
 #include <QSignalSpy>
 
+#include "TemporaryDirectory.h"
 #include "X11TestSupport.h"
-#include "support/TemporaryDirectory.h"
 #include "x11/X11Workspace.h"
 
 namespace halvorn {
@@ -28,6 +28,12 @@ std::vector<std::optional<int32_t>> arguments(const QSignalSpy& spy) {
     std::vector<std::optional<int32_t>> values;
     for (const auto& call : spy) values.push_back(call.at(0).value<std::optional<int32_t>>());
     return values;
+}
+
+// The process id of the latest signal; nothing before the first.
+std::optional<int32_t> latest(const QSignalSpy& spy) {
+    const auto values = arguments(spy);
+    return values.empty() ? std::nullopt : values.back();
 }
 
 bool contains(const QSignalSpy& spy, pid_t pid) {
@@ -134,11 +140,11 @@ TEST_F(X11WorkspaceTest, ActivationMovesTheFrontAndIsSignalled) {
 
     ASSERT_TRUE(workspace_->activate(alpha));
     EXPECT_TRUE(waitUntil([&] { return workspace_->frontmostProcessIdentifier() == alpha; }));
-    EXPECT_TRUE(waitUntil([&] { return !activated.isEmpty() && arguments(activated).back() == alpha; }));
+    EXPECT_TRUE(waitUntil([&] { return latest(activated) == alpha; }));
 
     ASSERT_TRUE(workspace_->activate(beta));
     EXPECT_TRUE(waitUntil([&] { return workspace_->frontmostProcessIdentifier() == beta; }));
-    EXPECT_TRUE(waitUntil([&] { return arguments(activated).back() == beta; }));
+    EXPECT_TRUE(waitUntil([&] { return latest(activated) == beta; }));
 
     EXPECT_FALSE(workspace_->activate(::getpid()));  // owns no window
 }

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <map>
 
-#include "X11TestSupport.h"
-#include "support/TemporaryDirectory.h"
+#include "ScopedEnvironment.h"
+#include "TemporaryDirectory.h"
 #include "x11/X11Workspace.h"
 
 namespace halvorn {

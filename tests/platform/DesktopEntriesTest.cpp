@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "X11TestSupport.h"
-#include "support/TemporaryDirectory.h"
+#include "ScopedEnvironment.h"
+#include "TemporaryDirectory.h"
 #include "xdg/DesktopEntries.h"
 
 namespace halvorn::xdg {

@@ -1,0 +1,79 @@
+#include "model/StatusFigures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "model/TokenFormatter.h"
+#include "model/TokenTotals.h"
+
+namespace halvorn::StatusFigures {
+
+namespace {
+
+std::string percentText(const QuotaSnapshot& snapshot) { return std::to_string(remainingPercent(snapshot)) + "%"; }
+
+std::string tokenText(const QuotaSnapshot& snapshot) {
+    return TokenFormatter::compact(static_cast<double>(actualTokens5h(snapshot)));
+}
+
+std::string quotaText(const QuotaSnapshot& snapshot, QuotaBarFormat format, const char* separator) {
+    switch (format) {
+        case QuotaBarFormat::remainingPercent: return percentText(snapshot);
+        case QuotaBarFormat::actualTokens: return tokenText(snapshot);
+        case QuotaBarFormat::both: return percentText(snapshot) + separator + tokenText(snapshot);
+    }
+    return percentText(snapshot);
+}
+
+}  // namespace
+
+int64_t wholePercent(double percent) {
+    const double value = std::round(percent);  // std::round goes half away from zero
+    if (!std::isfinite(value)) return 0;
+    // 2^63 is exact in a double; anything at or past it does not fit.
+    constexpr double limit = 9223372036854775808.0;
+    if (value >= limit) return std::numeric_limits<int64_t>::max();
+    if (value < -limit) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
+}
+
+int64_t roundedPercent(double ratio) { return wholePercent(ratio * 100); }
+
+int64_t clampedPercent(double ratio) {
+    if (std::isnan(ratio)) return 0;
+    return roundedPercent(std::clamp(ratio, 0.0, 1.0));
+}
+
+int64_t remainingPercent(const QuotaSnapshot& snapshot) { return roundedPercent(snapshot.remainingRatio); }
+
+int64_t cpuPercent(const SystemMetrics& metrics) { return roundedPercent(metrics.cpuUsageRatio); }
+
+double memoryRatio(const SystemMetrics& metrics) { return metrics.memoryUsageRatio(); }
+
+int64_t memoryPercent(const SystemMetrics& metrics) { return roundedPercent(memoryRatio(metrics)); }
+
+int64_t actualTokens5h(const QuotaSnapshot& snapshot) {
+    return saturatingAdd(snapshot.totals5h.inputTokens, snapshot.totals5h.outputTokens);
+}
+
+std::string formatQuotaText(const QuotaSnapshot& snapshot, QuotaBarFormat format) {
+    return quotaText(snapshot, format, "\u00B7");
+}
+
+std::string formattedQuota(const QuotaSnapshot& snapshot, QuotaBarFormat format) {
+    return quotaText(snapshot, format, " \u00B7 ");
+}
+
+std::string stackedCpuLine(const SystemMetrics& metrics) { return "C " + std::to_string(cpuPercent(metrics)) + "%"; }
+
+std::string stackedMemoryLine(const SystemMetrics& metrics) {
+    return "M " + std::to_string(memoryPercent(metrics)) + "%";
+}
+
+std::string inlineResourceLine(const SystemMetrics& metrics) {
+    return "CPU " + std::to_string(cpuPercent(metrics)) + "% \u00B7 RAM " + std::to_string(memoryPercent(metrics)) +
+           "%";
+}
+
+}  // namespace halvorn::StatusFigures

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/QuotaSnapshot.h"
+#include "model/SettingsEnums.h"
+#include "model/SystemMetrics.h"
+
+// The figures and texts the surfaces show, each worked out in this one place: the tray picture,
+// its label and tooltip, the popover, the capsule, the console and the rule that decides when a
+// new snapshot is worth publishing all call these.
+namespace halvorn::StatusFigures {
+
+// A percent rounded half away from zero to a whole number. One that is not a finite number shows
+// as 0; one too large for a whole number is held to the largest.
+int64_t wholePercent(double percent);
+// ratio x 100, rounded the same way.
+int64_t roundedPercent(double ratio);
+// The same for a ratio first held to 0 ... 1 (the gauges).
+int64_t clampedPercent(double ratio);
+
+int64_t remainingPercent(const QuotaSnapshot& snapshot);
+int64_t cpuPercent(const SystemMetrics& metrics);
+// Used over total, at most 1; 0 when the total is unknown (0).
+double memoryRatio(const SystemMetrics& metrics);
+int64_t memoryPercent(const SystemMetrics& metrics);
+// Input plus output tokens of the five-hour window; cache reads never count.
+int64_t actualTokens5h(const QuotaSnapshot& snapshot);
+
+// The bar's quota text: "73%", "1.2M" or "73%·1.2M".
+std::string formatQuotaText(const QuotaSnapshot& snapshot, QuotaBarFormat format);
+// The capsule's quota text: the same with spaces around the dot, "73% · 1.2M".
+std::string formattedQuota(const QuotaSnapshot& snapshot, QuotaBarFormat format);
+
+std::string stackedCpuLine(const SystemMetrics& metrics);      // "C 12%"
+std::string stackedMemoryLine(const SystemMetrics& metrics);   // "M 48%"
+std::string inlineResourceLine(const SystemMetrics& metrics);  // "CPU 12% · RAM 48%"
+
+}  // namespace halvorn::StatusFigures
