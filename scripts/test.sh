@@ -7,10 +7,13 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/check-sources.sh"
 
 jobs=$(nproc)
+# A compiler cache, where the machine has one, makes rebuilds of unchanged files free.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 run_suite() {
   local build=$1; shift
   if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja "$@"
+    cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" "$@"
   fi
   cmake --build "$build" -j"$jobs"
   (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" --timeout 600)

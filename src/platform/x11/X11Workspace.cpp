@@ -1,8 +1,10 @@
 #include "X11Workspace.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include <QMetaObject>
@@ -172,15 +174,24 @@ xcb_timestamp_t X11Workspace::serverTime() {
     xcb_change_property(c, XCB_PROP_MODE_APPEND, timeWindow_, timeAtom_, XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(c);
     scheduleEventPass();
-    // The notification comes back promptly; xcb_wait_for_event returns null if the connection
-    // breaks meanwhile. Other events are held for the next pass, in their order.
-    while (auto* raw = xcb_wait_for_event(c)) {
-        XcbPointer<xcb_generic_event_t> event(raw);
-        if (eventType(raw) == XCB_PROPERTY_NOTIFY) {
-            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(raw);
-            if (notify->window == timeWindow_ && notify->atom == timeAtom_) return notify->time;
+    // The notification comes back promptly; other events are held for the next pass, in their
+    // order. The wait is bounded: a server that is grabbed or stalled must not freeze the main
+    // thread, and without a time the request still goes out.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        while (auto* raw = xcb_poll_for_event(c)) {
+            XcbPointer<xcb_generic_event_t> event(raw);
+            if (eventType(raw) == XCB_PROPERTY_NOTIFY) {
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(raw);
+                if (notify->window == timeWindow_ && notify->atom == timeAtom_) return notify->time;
+            }
+            heldEvents_.push_back(std::move(event));
         }
-        heldEvents_.push_back(std::move(event));
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xcb_connection_has_error(c)) break;
+        pollfd readable{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&readable, 1, static_cast<int>(left.count()));
     }
     return XCB_CURRENT_TIME;
 }
@@ -262,11 +273,12 @@ void X11Workspace::updateApplications() {
 }
 
 void X11Workspace::updateActiveApplication() {
-    const auto pid = frontmostProcessIdentifier();
-    // Focus moving between windows of one application is not a new activation.
-    if (pid == activeApplication_) return;
-    activeApplication_ = pid;
-    emit applicationActivated(pid);
+    // Every change of the active window is announced, even one that ends at the application
+    // noted last time: changes handled in one pass show only where the focus ended up, and the
+    // moves in between (to another application and back) are lost. A receiver takes a repeated
+    // activation as the same one.
+    activeApplication_ = frontmostProcessIdentifier();
+    emit applicationActivated(activeApplication_);
 }
 
 }  // namespace halvorn::x11

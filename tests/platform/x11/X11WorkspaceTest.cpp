@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include <QSignalSpy>
 
@@ -147,6 +148,33 @@ TEST_F(X11WorkspaceTest, ActivationMovesTheFrontAndIsSignalled) {
     EXPECT_TRUE(waitUntil([&] { return latest(activated) == beta; }));
 
     EXPECT_FALSE(workspace_->activate(::getpid()));  // owns no window
+}
+
+// Two activations the workspace only gets to see together, ending where the last one it saw
+// ended: the last is still announced.
+TEST_F(X11WorkspaceTest, ActivationsSeenTogetherAreStillSignalled) {
+    const pid_t alpha = startClient("HalvornAlpha");
+    const pid_t beta = startClient("HalvornBeta");
+    QSignalSpy activated(workspace_.get(), &Workspace::applicationActivated);
+    ASSERT_TRUE(workspace_->activate(alpha));
+    ASSERT_TRUE(waitUntil([&] { return latest(activated) == alpha; }));
+
+    // No event loop in between: the window manager moves the focus twice before the workspace
+    // reads its events.
+    const auto frontWithoutEvents = [&](pid_t pid) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (workspace_->frontmostProcessIdentifier() != pid) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    };
+    activated.clear();
+    ASSERT_TRUE(workspace_->activate(beta));
+    ASSERT_TRUE(frontWithoutEvents(beta));
+    ASSERT_TRUE(workspace_->activate(alpha));
+    ASSERT_TRUE(frontWithoutEvents(alpha));
+    EXPECT_TRUE(waitUntil([&] { return latest(activated) == alpha; }));
 }
 
 TEST_F(X11WorkspaceTest, LaunchAndTerminationAreSignalled) {
