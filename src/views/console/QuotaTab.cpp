@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -34,10 +35,13 @@ TextLine* textLine(const char* name, double size, FontWeight weight, TextLine::C
     return line;
 }
 
-// A figure of fixed width with its text at the trailing edge, so the row does not shift as it changes.
-TextLine* figure(const char* name, double size, FontWeight weight, int width) {
+// A figure of fixed width with its text at the trailing edge, so the row does not shift as it
+// changes. The box is `width` wide, or as wide as `widest` needs where the desktop's font is
+// wider than the one the width was chosen for, so the figure is never cut.
+TextLine* figure(const char* name, double size, FontWeight weight, int width, const QString& widest) {
     auto* line = textLine(name, size, weight, ViewColors::label);
-    line->setFixedWidth(width);
+    const double needed = QFontMetricsF(line->textFont()).horizontalAdvance(widest);
+    line->setFixedWidth(std::max(width, static_cast<int>(std::ceil(needed)) + 1));
     line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return line;
 }
@@ -113,7 +117,7 @@ QWidget* QuotaTab::buildCalibrationCard() {
         syncValue_->setText(ConsoleTexts::syncDraftText(drafts_.syncDraftPercent));
     });
     syncRow->addWidget(syncSlider_, 1, Qt::AlignVCenter);
-    syncValue_ = figure("syncValue", 12.5, FontWeight::bold, 40);
+    syncValue_ = figure("syncValue", 12.5, FontWeight::bold, 40, QStringLiteral("100%"));
     syncRow->addWidget(syncValue_, 0, Qt::AlignVCenter);
     syncButton_ = new GlassButton(QStringLiteral("立即同步"), GlassButton::ControlSize::small);
     syncButton_->setObjectName(QStringLiteral("syncButton"));
@@ -156,7 +160,7 @@ QWidget* QuotaTab::buildCalibrationCard() {
         store_.setSettings(next);
     });
     budget->addWidget(budgetSlider_, 1, Qt::AlignVCenter);
-    budgetValue_ = figure("budgetValue", 12, FontWeight::semibold, 52);
+    budgetValue_ = figure("budgetValue", 12, FontWeight::semibold, 52, ConsoleTexts::compactTokens(250000000));
     budget->addWidget(budgetValue_, 0, Qt::AlignVCenter);
     tier->addWidget(budgetRow_);
     card->content()->addLayout(tier);
