@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "ManagerWindowView.h"
 #include "WindowActivation.h"
+#include "console/ManagerWindowView.h"
 
 namespace halvorn {
 

@@ -44,7 +44,7 @@ void AppStateStore::saveSettings() {
     auto document = encodeForStorage(settings_);
     if (!document) return;
     if (settingsWriter_) {
-        settingsWriter_->write(settingsKey, std::move(*document));
+        settingsWriter_->write(std::string(settingsKey), std::move(*document));
     } else {
         parts_.userDefaults->setValue(settingsKey, std::move(*document));
     }

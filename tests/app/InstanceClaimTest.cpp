@@ -14,7 +14,7 @@
 #include <QLocalSocket>
 
 #include "InstanceClaim.h"
-#include "support/TemporaryDirectory.h"
+#include "TemporaryDirectory.h"
 
 namespace halvorn {
 namespace {

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "ManagerWindowController.h"
-#include "ManagerWindowView.h"
+#include "console/ManagerWindowView.h"
 #include "views/ConsoleFixture.h"
 
 namespace halvorn {

@@ -114,9 +114,9 @@ protected:
     // The panel sits at the bottom, out of the centred console's way.
     WindowInfo startTray() {
         writeFile(home / ".config/tint2/tint2rc", tint2Config);
-        host = std::make_unique<testing::LoggedProcess>(
+        host = std::make_unique<testing::ChildProcess>(
             std::vector<std::string>{"/usr/bin/tint2", "-c", (home / ".config/tint2/tint2rc").string()}, environment(),
-            screenshots / "console-tint2.log");
+            testing::ChildOutput::log(screenshots / "console-tint2.log"));
         const auto isPanel = [](const WindowInfo& w) {
             return w.viewable && w.windowClass.compare("tint2", Qt::CaseInsensitive) == 0;
         };
@@ -124,10 +124,10 @@ protected:
         return find(isPanel).value_or(WindowInfo{});
     }
 
-    testing::LoggedProcess& launch() {
+    testing::ChildProcess& launch() {
         const auto log = screenshots / ("console-halvorn-" + std::to_string(launches.size()) + ".log");
-        launches.push_back(
-            std::make_unique<testing::LoggedProcess>(std::vector<std::string>{HALVORN_EXECUTABLE}, environment(), log));
+        launches.push_back(std::make_unique<testing::ChildProcess>(std::vector<std::string>{HALVORN_EXECUTABLE},
+                                                                   environment(), testing::ChildOutput::log(log)));
         return *launches.back();
     }
 
@@ -138,25 +138,25 @@ protected:
         return std::nullopt;
     }
 
-    bool isFrom(const WindowInfo& w, const testing::LoggedProcess& process) const {
+    bool isFrom(const WindowInfo& w, const testing::ChildProcess& process) const {
         return w.pid == static_cast<uint32_t>(process.pid());
     }
 
-    std::optional<WindowInfo> console(const testing::LoggedProcess& process) const {
+    std::optional<WindowInfo> console(const testing::ChildProcess& process) const {
         return find([&](const WindowInfo& w) {
             return w.viewable && isFrom(w, process) && w.name == QStringLiteral("Halvorn 控制台");
         });
     }
 
     // Our window embedded in the panel.
-    std::optional<WindowInfo> trayIcon(const testing::LoggedProcess& process, const WindowInfo& panel) const {
+    std::optional<WindowInfo> trayIcon(const testing::ChildProcess& process, const WindowInfo& panel) const {
         return find([&](const WindowInfo& w) {
             return w.viewable && !w.topLevel && isFrom(w, process) && panel.geometry.contains(w.geometry.center()) &&
                    w.geometry.width() > 4;
         });
     }
 
-    std::optional<WindowInfo> popover(const testing::LoggedProcess& process) const {
+    std::optional<WindowInfo> popover(const testing::ChildProcess& process) const {
         return find([&](const WindowInfo& w) {
             return w.viewable && w.topLevel && isFrom(w, process) && w.geometry.size() == QSize(352, 488);
         });
@@ -177,14 +177,14 @@ protected:
     testing::XSession x;
     std::string display;
     testing::PrivateBus bus;
-    std::unique_ptr<testing::LoggedProcess> host;
-    std::vector<std::unique_ptr<testing::LoggedProcess>> launches;
+    std::unique_ptr<testing::ChildProcess> host;
+    std::vector<std::unique_ptr<testing::ChildProcess>> launches;
 };
 
 TEST_F(ConsoleEndToEndTest, ReopeningAfterSwitchingEverythingOffBringsTheConsoleBack) {
     const WindowInfo panel = startTray();
     ASSERT_TRUE(panel.geometry.isValid()) << "tint2 maps its panel";
-    testing::LoggedProcess& first = launch();
+    testing::ChildProcess& first = launch();
 
     // First launch: the console and the status item.
     ASSERT_TRUE(waitUntil([&] { return console(first) && trayIcon(first, panel); }, 30s))
@@ -219,7 +219,7 @@ TEST_F(ConsoleEndToEndTest, ReopeningAfterSwitchingEverythingOffBringsTheConsole
     // The console goes away (minimised), and a second launch brings it to the front and ends.
     testing::xdotool(display, {"windowminimize", std::to_string(window.id)});
     ASSERT_TRUE(waitUntil([&] { return !console(first); }, 10s));
-    testing::LoggedProcess& second = launch();
+    testing::ChildProcess& second = launch();
     ASSERT_TRUE(waitUntil([&] { return second.finished(); }, 30s)) << "the second launch ends";
     EXPECT_EQ(second.exitStatus(), 0);
     ASSERT_TRUE(waitUntil([&] { return console(first).has_value(); }, 15s)) << "the console comes back";
@@ -238,20 +238,20 @@ TEST_F(ConsoleEndToEndTest, ReopeningAfterSwitchingEverythingOffBringsTheConsole
 }
 
 TEST_F(ConsoleEndToEndTest, LaunchesStartedTogetherLeaveOneProcess) {
-    std::vector<testing::LoggedProcess*> started;
+    std::vector<testing::ChildProcess*> started;
     for (int i = 0; i < 3; ++i) started.push_back(&launch());
     // All but one hand over and end with status 0; one stays with its console.
     const auto running = [&] {
-        return std::count_if(started.begin(), started.end(), [](testing::LoggedProcess* p) { return !p->finished(); });
+        return std::count_if(started.begin(), started.end(), [](testing::ChildProcess* p) { return !p->finished(); });
     };
     ASSERT_TRUE(waitUntil([&] { return running() == 1; }, 60s)) << running() << " still running";
-    for (testing::LoggedProcess* p : started) {
+    for (testing::ChildProcess* p : started) {
         if (p->finished()) {
             EXPECT_EQ(p->exitStatus(), 0);
         }
     }
-    testing::LoggedProcess* survivor =
-        *std::find_if(started.begin(), started.end(), [](testing::LoggedProcess* p) { return !p->finished(); });
+    testing::ChildProcess* survivor =
+        *std::find_if(started.begin(), started.end(), [](testing::ChildProcess* p) { return !p->finished(); });
     EXPECT_TRUE(waitUntil([&] { return console(*survivor).has_value(); }, 30s));
     // Still one a little later: none of the others started a copy of its own.
     QThread::msleep(500);
@@ -261,9 +261,3 @@ TEST_F(ConsoleEndToEndTest, LaunchesStartedTogetherLeaveOneProcess) {
 
 }  // namespace
 }  // namespace halvorn
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

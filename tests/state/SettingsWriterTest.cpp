@@ -9,11 +9,10 @@
 
 #include "AppStateStore.h"
 #include "SettingsWriter.h"
-#include "fake/FakeWorkspace.h"
+#include "StoreHarness.h"
+#include "TemporaryDirectory.h"
 #include "fake/InMemoryUserDefaults.h"
 #include "model/SettingsDocument.h"
-#include "state/StoreFakes.h"
-#include "support/TemporaryDirectory.h"
 #include "xdg/JsonFileUserDefaults.h"
 
 namespace halvorn {
@@ -123,25 +122,17 @@ TEST(SettingsWriterTest, AReaderOfTheFileNeverSeesATornDocument) {
 class StoreSaveTest : public ::testing::Test {
 protected:
     AppStateStore& build(bool background) {
-        AppStateStoreParts parts;
-        parts.scanAll = [] { return std::vector<ConversationRecord>{}; };
-        parts.sample = [] { return SystemMetrics::empty(); };
-        parts.scanExecutor = std::make_unique<testing::ManualExecutor>();
-        parts.sampleExecutor = std::make_unique<testing::ManualExecutor>();
-        parts.scheduler = std::make_unique<testing::ManualScheduler>();
-        auto userDefaults = std::make_unique<InMemoryUserDefaults>();
-        defaults = userDefaults.get();
-        parts.userDefaults = std::move(userDefaults);
-        parts.workspace = std::make_unique<FakeWorkspace>();
-        parts.clock = [] { return Instant{760000000}; };
-        parts.saveSettingsInBackground = background;
-        store = std::make_unique<AppStateStore>(std::move(parts));
-        return *store;
+        harness.resetParts();
+        harness.parts.saveSettingsInBackground = background;
+        AppStateStore& built = harness.build();
+        defaults = harness.userDefaults;
+        return built;
     }
     std::optional<std::string> stored() const { return defaults->string(AppStateStore::settingsKey); }
 
+    testing::StoreHarness harness;
+    std::unique_ptr<AppStateStore>& store = harness.store;
     InMemoryUserDefaults* defaults = nullptr;
-    std::unique_ptr<AppStateStore> store;
 };
 
 TEST_F(StoreSaveTest, ANonFiniteSettingIsNotStored) {

@@ -4,13 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
-
-#include "AppStateStore.h"
-#include "fake/FakeWorkspace.h"
-#include "fake/InMemoryUserDefaults.h"
+#include "StoreHarness.h"
 #include "model/SettingsDocument.h"
-#include "state/StoreFakes.h"
 
 namespace halvorn::testing {
 
@@ -49,59 +44,42 @@ public:
     bool refuseRegister = false;
 };
 
-// A store on fakes for the console, whose snapshot comes from records the test chooses.
+// The store on fakes for the console: stored settings chosen by the test, saves counted, login
+// item requests logged.
 struct ConsoleFixture {
-    Instant now{760000000};
-    std::vector<ConversationRecord> records;
+    StoreHarness harness;
     QuotaSettings initialSettings;
     CountingUserDefaults* defaults = nullptr;
     LoggingLoginItems* login = nullptr;
-    ManualExecutor* scanQueue = nullptr;
-    ManualExecutor* sampleQueue = nullptr;
-    std::unique_ptr<AppStateStore> store;
+    std::unique_ptr<AppStateStore>& store = harness.store;
+    Instant& now = harness.now;
 
     // One conversation with one step `ageSeconds` old.
     void addConversation(std::string title, int64_t input, int64_t cacheRead, int64_t output, double ageSeconds) {
-        ConversationRecord record{"c" + std::to_string(records.size()), std::move(title), "Auto", now - ageSeconds, {}};
+        ConversationRecord record{
+            "c" + std::to_string(harness.records.size()), std::move(title), "Auto", now - ageSeconds, {}};
         record.steps.push_back({0, now - ageSeconds, input, cacheRead, output, "Auto"});
-        records.push_back(std::move(record));
+        harness.records.push_back(std::move(record));
     }
 
     AppStateStore& build() {
-        AppStateStoreParts parts;
-        parts.scanAll = [this] { return records; };
-        parts.sample = [this] { return SystemMetrics::make(now, 0.2, 4ull << 30, 16ull << 30); };
-        auto scan = std::make_unique<ManualExecutor>();
-        auto sample = std::make_unique<ManualExecutor>();
-        scanQueue = scan.get();
-        sampleQueue = sample.get();
-        parts.scanExecutor = std::move(scan);
-        parts.sampleExecutor = std::move(sample);
-        parts.scheduler = std::make_unique<ManualScheduler>();
         auto userDefaults = std::make_unique<CountingUserDefaults>();
-        userDefaults->inner.values[AppStateStore::settingsKey] = encodeSettingsDocument(initialSettings);
+        userDefaults->inner.setValue(AppStateStore::settingsKey, encodeSettingsDocument(initialSettings));
         defaults = userDefaults.get();
-        parts.userDefaults = std::move(userDefaults);
+        harness.parts.userDefaults = std::move(userDefaults);
         auto loginItems = std::make_unique<LoggingLoginItems>();
         login = loginItems.get();
-        parts.loginItems = std::move(loginItems);
-        auto workspace = std::make_unique<FakeWorkspace>();
-        workspace->ownPid = 1;
-        parts.workspace = std::move(workspace);
-        parts.brainDirectory = "/nonexistent";
-        parts.clock = [this] { return now; };
-        store = std::make_unique<AppStateStore>(std::move(parts));
-        return *store;
+        harness.parts.loginItems = std::move(loginItems);
+        return harness.build();
     }
 
-    // Samples and scans once, as at launch, and lets the fakes finish.
-    void refresh() {
-        store->refreshAll();
-        while (scanQueue->pending() + sampleQueue->pending() > 0) {
-            sampleQueue->runAll();
-            scanQueue->runAll();
-        }
-        QCoreApplication::processEvents();
+    void refresh() { harness.refresh(); }
+
+    // Starts over with fresh fakes, no records and the default settings.
+    void restart() {
+        harness.resetParts();
+        harness.records.clear();
+        initialSettings = QuotaSettings{};
     }
 };
 

@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include "ManagerWindowView.h"
+#include "console/ManagerWindowView.h"
 #include "views/PopoverFixture.h"
 
 namespace halvorn {

@@ -5,24 +5,24 @@
 #include <QSlider>
 #include <QTest>
 
-#include "BudgetSlider.h"
-#include "ConsoleFixture.h"
-#include "ConsoleTexts.h"
-#include "GlassButton.h"
-#include "GlidingSegmentedControl.h"
-#include "ManagerWindowView.h"
-#include "MockMenuBar.h"
-#include "OverviewTab.h"
-#include "PreviewBanner.h"
-#include "QuotaTab.h"
-#include "SectionCard.h"
-#include "SidebarTabButton.h"
-#include "StatusCard.h"
-#include "StatusDot.h"
-#include "TextLine.h"
-#include "ToggleRow.h"
-#include "ToggleSwitch.h"
+#include "components/GlassButton.h"
+#include "components/GlidingSegmentedControl.h"
+#include "components/StatusDot.h"
+#include "components/TextLine.h"
+#include "console/BudgetSlider.h"
+#include "console/ConsoleTexts.h"
+#include "console/ManagerWindowView.h"
+#include "console/MockMenuBar.h"
+#include "console/OverviewTab.h"
+#include "console/PreviewBanner.h"
+#include "console/QuotaTab.h"
+#include "console/SectionCard.h"
+#include "console/SidebarTabButton.h"
+#include "console/StatusCard.h"
+#include "console/ToggleRow.h"
+#include "console/ToggleSwitch.h"
 #include "model/TokenFormatter.h"
+#include "views/ConsoleFixture.h"
 
 namespace halvorn {
 namespace {
@@ -108,7 +108,7 @@ TEST_F(ConsoleTest, StatusCardStates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + std::string(c.capsule ? " capsule" : ""));
-        fixture = {};
+        fixture.restart();
         fixture.initialSettings.isStatusBarEnabled = c.statusItem;
         fixture.initialSettings.showFloatingHUD = c.capsule;
         open();
@@ -154,7 +154,7 @@ TEST_F(ConsoleTest, SeedsTheSyncSliderAndTheLaunchSwitchWhenFirstShown) {
     // The remaining ratio comes from a calibration, so each case sets it exactly.
     for (const Case c : {Case{0, 1}, Case{0.4, 1}, Case{63.5, 64}, Case{100, 100}}) {
         SCOPED_TRACE(c.syncedPercent);
-        fixture = {};
+        fixture.restart();
         fixture.initialSettings.syncedRemainingPercent = c.syncedPercent;
         fixture.initialSettings.syncTimestamp = fixture.now - 60;
         fixture.build();
@@ -244,7 +244,7 @@ TEST_F(ConsoleTest, LaunchAtLoginEndsOnWhatThePlatformReports) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refuse);
-        fixture = {};
+        fixture.restart();
         open();
         fixture.login->refuseRegister = c.refuse;
         ToggleSwitch* toggle = overview().launchAtLoginSwitch();

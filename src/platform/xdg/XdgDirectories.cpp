@@ -30,7 +30,6 @@ std::filesystem::path dataHome() {
     return homeDirectory() / ".local" / "share";
 }
 
-
 std::filesystem::path runtimeDirectory() {
     if (auto dir = absoluteFromEnvironment("XDG_RUNTIME_DIR"); !dir.empty()) return dir;
     // A shared temporary folder: another user could have made the name first, so it is trusted

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "StatusFigures.h"
+#include "model/StatusFigures.h"
 #include "model/TokenFormatter.h"
 
 namespace halvorn::ConsoleTexts {
@@ -15,19 +15,14 @@ double sum(int64_t a, int64_t b) { return static_cast<double>(a) + static_cast<d
 }  // namespace
 
 double seedSyncDraftPercent(double remainingRatio) {
-    return static_cast<double>(std::clamp<long long>(StatusFigures::roundedPercent(remainingRatio), 1, 100));
+    return static_cast<double>(StatusFigures::syncSeedPercent(remainingRatio));
 }
 
 QString syncDraftText(double percent) {
-    const double rounded = std::round(percent);
-    return QString::number(std::isfinite(rounded) ? static_cast<long long>(rounded) : 0) + QStringLiteral("%");
+    return QString::number(StatusFigures::wholePercent(percent)) + QStringLiteral("%");
 }
 
-long long cacheSharePercent(const TokenTotals& totals) {
-    const double input = sum(totals.inputTokens, totals.cacheReadTokens);
-    if (input < 1) return 0;
-    return StatusFigures::roundedPercent(static_cast<double>(totals.cacheReadTokens) / input);
-}
+int64_t cacheSharePercent(const TokenTotals& totals) { return StatusFigures::cacheHitPercent(totals); }
 
 QString compactTokens(double value) { return QString::fromStdString(TokenFormatter::compact(value)); }
 

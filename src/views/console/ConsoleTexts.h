@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QString>
 
 #include "model/ConversationSummary.h"
@@ -16,7 +18,7 @@ QString syncDraftText(double percent);  // "63%"
 
 // Cache reads over new input plus cache reads, as a whole percent (halves away from zero); 0
 // when that sum is below one token.
-long long cacheSharePercent(const TokenTotals& totals);
+int64_t cacheSharePercent(const TokenTotals& totals);
 
 QString actualTokensLine(const QuotaSnapshot& snapshot);  // "5小时真实消耗：1.2K Token"
 QString breakdownLine(const QuotaSnapshot& snapshot);     // "新输入 900 · 输出 300 · 缓存命中 40%"

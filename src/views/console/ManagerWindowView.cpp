@@ -1,4 +1,4 @@
-#include "ManagerWindowView.h"
+#include "console/ManagerWindowView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -7,14 +7,14 @@
 
 #include "AppStateStore.h"
 #include "ConsoleTexts.h"
-#include "MainIconPreviewBadge.h"
 #include "OverviewTab.h"
 #include "PreviewBanner.h"
 #include "QuotaTab.h"
 #include "SidebarTabButton.h"
 #include "StatusCard.h"
-#include "TextLine.h"
 #include "ViewColors.h"
+#include "components/MainIconPreviewBadge.h"
+#include "components/TextLine.h"
 
 namespace halvorn {
 

@@ -7,7 +7,7 @@
 
 #include "ConsoleDrafts.h"
 #include "ManagerTab.h"
-#include "StatusTheme.h"
+#include "components/StatusTheme.h"
 
 class QScrollArea;
 class QVBoxLayout;

@@ -6,13 +6,13 @@
 
 #include "AppStateStore.h"
 #include "ConsoleDrafts.h"
-#include "GlassButton.h"
-#include "HairlineDivider.h"
 #include "SectionCard.h"
-#include "TextLine.h"
 #include "ToggleRow.h"
 #include "ToggleSwitch.h"
 #include "ViewColors.h"
+#include "components/GlassButton.h"
+#include "components/HairlineDivider.h"
+#include "components/TextLine.h"
 
 namespace halvorn {
 

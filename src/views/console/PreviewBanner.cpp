@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 
 #include "AppStateStore.h"
-#include "CompositeStatusImage.h"
 #include "MockMenuBar.h"
-#include "TextLine.h"
 #include "ViewColors.h"
+#include "components/TextLine.h"
+#include "statusimage/CompositeStatusImage.h"
 
 namespace halvorn {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "StatusTheme.h"
+#include "components/StatusTheme.h"
 
 namespace halvorn {
 

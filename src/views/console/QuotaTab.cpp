@@ -13,13 +13,13 @@
 #include "BudgetSlider.h"
 #include "ConsoleDrafts.h"
 #include "ConsoleTexts.h"
-#include "GlassButton.h"
-#include "GlidingSegmentedControl.h"
-#include "HairlineDivider.h"
 #include "SectionCard.h"
-#include "SpecularRingGauge.h"
-#include "TextLine.h"
 #include "ViewColors.h"
+#include "components/GlassButton.h"
+#include "components/GlidingSegmentedControl.h"
+#include "components/HairlineDivider.h"
+#include "components/SpecularRingGauge.h"
+#include "components/TextLine.h"
 
 namespace halvorn {
 

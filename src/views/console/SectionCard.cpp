@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "GlassStyle.h"
-#include "TextLine.h"
 #include "ViewColors.h"
+#include "components/GlassStyle.h"
+#include "components/TextLine.h"
 
 namespace halvorn {
 

@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "AppStateStore.h"
-#include "GlassButton.h"
-#include "StatusDot.h"
-#include "TextLine.h"
 #include "ViewColors.h"
+#include "components/GlassButton.h"
+#include "components/StatusDot.h"
+#include "components/TextLine.h"
 
 namespace halvorn {
 

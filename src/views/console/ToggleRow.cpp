@@ -4,9 +4,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "TextLine.h"
 #include "ToggleSwitch.h"
 #include "ViewColors.h"
+#include "components/TextLine.h"
 
 namespace halvorn {
 

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "GlassStyle.h"
 #include "ViewColors.h"
+#include "components/GlassStyle.h"
 
 namespace halvorn {
 
