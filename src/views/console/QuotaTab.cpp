@@ -209,6 +209,9 @@ void QuotaTab::showSettings() {
 
 void QuotaTab::showConversations() {
     const auto& conversations = store_.snapshot().recentConversations;
+    // Most snapshots (a budget being dragged, a resource sample) leave the list as it was.
+    if (conversationsCard_ && conversations == shownConversations_) return;
+    shownConversations_ = conversations;
     delete conversationsCard_;
     conversationsCard_ = nullptr;
     if (conversations.empty()) return;

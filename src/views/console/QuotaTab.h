@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include "model/ConversationSummary.h"
+
 class QSlider;
 class QVBoxLayout;
 
@@ -71,6 +73,7 @@ private:
     BudgetSlider* budgetSlider_ = nullptr;
     TextLine* budgetValue_ = nullptr;
     SectionCard* conversationsCard_ = nullptr;
+    std::vector<ConversationSummary> shownConversations_;
 };
 
 }  // namespace halvorn
