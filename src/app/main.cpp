@@ -8,6 +8,7 @@
 #include "HeadlessDump.h"
 #include "InstanceClaim.h"
 #include "PlatformFactory.h"
+#include "TerminationSignals.h"
 #include "resources/ProcHostStatistics.h"
 #include "transcript/TranscriptScanner.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     }
 
     AppDelegate delegate;
+    const TerminationSignals quitOnSignal;
     instance.onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
     delegate.applicationDidFinishLaunching();
     const int status = QApplication::exec();

@@ -4,6 +4,7 @@
 // the item back; launches started together leave one process. Screenshots of the console on
 // its tabs are kept in the build folder for a person to look at.
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -235,6 +236,14 @@ TEST_F(ConsoleEndToEndTest, ReopeningAfterSwitchingEverythingOffBringsTheConsole
     testing::click(display, QPoint(back.geometry.left() + 102, back.geometry.bottom() - 14 - 10 - 11), 1);
     EXPECT_TRUE(waitUntil([&] { return trayIcon(first, panel).has_value(); }, 30s)) << "the item returns";
     save("item-back", testing::screenshot(display));
+
+    // Ended as a logout ends it: the program quits cleanly with the last change on disk.
+    ::kill(first.pid(), SIGTERM);
+    ASSERT_TRUE(first.waitForExit(20s)) << "SIGTERM ends the program";
+    EXPECT_EQ(first.exitStatus(), 0);
+    std::ifstream stored(home / ".config/halvorn/defaults.json");
+    const std::string text((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(R"(\"isStatusBarEnabled\":true)"), std::string::npos) << text;
 }
 
 TEST_F(ConsoleEndToEndTest, LaunchesStartedTogetherLeaveOneProcess) {
