@@ -237,6 +237,21 @@ TEST_F(ConsoleEndToEndTest, ReopeningAfterSwitchingEverythingOffBringsTheConsole
     EXPECT_TRUE(waitUntil([&] { return trayIcon(first, panel).has_value(); }, 30s)) << "the item returns";
     save("item-back", testing::screenshot(display));
 
+    // The console moves when dragged by its background (here the sidebar's empty middle).
+    const QPoint grab = back.geometry.topLeft() + QPoint(100, 330);
+    testing::xdotool(display, {"mousemove", std::to_string(grab.x()), std::to_string(grab.y()), "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) {
+        testing::xdotool(display,
+                         {"mousemove", std::to_string(grab.x() - 15 * step), std::to_string(grab.y() + 10 * step)});
+    }
+    testing::xdotool(display, {"mouseup", "1"});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return console(first) && console(first)->geometry.topLeft() == back.geometry.topLeft() + QPoint(-60, 40);
+        },
+        10s))
+        << "dragging the background moves the window";
+
     // Ended as a logout ends it: the program quits cleanly with the last change on disk.
     ::kill(first.pid(), SIGTERM);
     ASSERT_TRUE(first.waitForExit(20s)) << "SIGTERM ends the program";

@@ -1,9 +1,11 @@
 #include "console/ManagerWindowView.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "AppStateStore.h"
 #include "ConsoleTexts.h"
@@ -170,6 +172,15 @@ void ManagerWindowView::showEvent(QShowEvent* event) {
     if (seeded_) return;
     seeded_ = true;
     seed();
+}
+
+void ManagerWindowView::mousePressEvent(QMouseEvent* event) {
+    QWindow* handle = window()->windowHandle();
+    if (event->button() == Qt::LeftButton && handle && handle->startSystemMove()) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void ManagerWindowView::paintEvent(QPaintEvent*) {

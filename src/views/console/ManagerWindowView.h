@@ -47,6 +47,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // A press on the background (anything that is not a control) moves the window.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QWidget* buildSidebar();
