@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include <QApplication>
 
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Claimed before any slow start-up work, so a launch meanwhile finds this instance.
-    InstanceClaim instance(platform::runtimeDirectory() / "halvorn");
+    const std::filesystem::path runtime = platform::runtimeDirectory();
+    InstanceClaim instance(runtime.empty() ? runtime : runtime / "halvorn");
     switch (instance.claim()) {
         case InstanceClaim::Outcome::primary: break;
         case InstanceClaim::Outcome::handedOff: return 0;
