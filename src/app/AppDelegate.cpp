@@ -1,24 +1,12 @@
 #include "AppDelegate.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
-#include <QLocalServer>
-#include <QLocalSocket>
 
 #include "AppStateStore.h"
+#include "ManagerWindowController.h"
 #include "StatusBarController.h"
 
 namespace halvorn {
-
-namespace {
-
-// One name per user: another user's instance is never asked.
-QString instanceSocketName() { return QStringLiteral("halvorn-instance-%1").arg(::getuid()); }
-
-constexpr char reopenMessage[] = "reopen\n";
-
-}  // namespace
 
 AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
@@ -27,42 +15,25 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
 void AppDelegate::applicationDidFinishLaunching() {
     AppStateStore& store = AppStateStore::shared();
     StatusBarController::shared().attach(store);
+    // The capsule attaches here, between the status item and the console, once its controller
+    // exists: FloatingHUDController::shared().attach(store), and its sync() joins the render
+    // callback below, after the status item's; the console's "重置悬浮条位置" then calls its
+    // resetPositionToDefault() through ManagerWindowController::resetCapsulePosition.
+    ManagerWindowController::shared().attach(store);
     store.onRenderStateChanged = [] { StatusBarController::shared().sync(); };
     store.startIfNeeded();
-    listenForReopen();
+    ManagerWindowController::shared().showWindow();
 }
 
-void AppDelegate::applicationShouldHandleReopen() {
-    // The console answers this once it exists; it installs itself as the store's open request.
+bool AppDelegate::applicationShouldHandleReopen() {
+    ManagerWindowController::shared().showWindow();
+    return true;
+}
+
+void AppDelegate::applicationWillTerminate() {
     AppStateStore& store = AppStateStore::shared();
-    if (store.onOpenManagerRequested) store.onOpenManagerRequested();
-}
-
-void AppDelegate::applicationWillTerminate() { AppStateStore::shared().stopMonitoring(); }
-
-void AppDelegate::listenForReopen() {
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket left by a crashed instance would block the name; nobody answers on it any more.
-    QLocalServer::removeServer(instanceSocketName());
-    if (!server_->listen(instanceSocketName())) return;
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* client = server_->nextPendingConnection()) {
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (client->readAll().startsWith("reopen")) applicationShouldHandleReopen();
-                client->disconnectFromServer();
-            });
-            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        }
-    });
-}
-
-bool AppDelegate::handOffToRunningInstance() {
-    QLocalSocket socket;
-    socket.connectToServer(instanceSocketName());
-    if (!socket.waitForConnected(500)) return false;
-    socket.write(reopenMessage);
-    return socket.waitForBytesWritten(500);
+    store.stopMonitoring();
+    store.flushSettings();
 }
 
 }  // namespace halvorn

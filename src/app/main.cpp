@@ -1,12 +1,15 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include <QApplication>
 
 #include "AppDelegate.h"
 #include "CommandLine.h"
 #include "HeadlessDump.h"
+#include "InstanceClaim.h"
 #include "PlatformFactory.h"
+#include "TerminationSignals.h"
 #include "resources/ProcHostStatistics.h"
 #include "transcript/TranscriptScanner.h"
 
@@ -39,9 +42,21 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Halvorn"));
     QApplication::setQuitOnLastWindowClosed(false);
-    if (AppDelegate::handOffToRunningInstance()) return 0;
+
+    // Claimed before any slow start-up work, so a launch meanwhile finds this instance.
+    const std::filesystem::path runtime = platform::runtimeDirectory();
+    InstanceClaim instance(runtime.empty() ? runtime : runtime / "halvorn");
+    switch (instance.claim()) {
+        case InstanceClaim::Outcome::primary: break;
+        case InstanceClaim::Outcome::handedOff: return 0;
+        case InstanceClaim::Outcome::failed:
+            std::fputs("halvorn: another instance is running but did not answer\n", stderr);
+            return 1;
+    }
 
     AppDelegate delegate;
+    const TerminationSignals quitOnSignal;
+    instance.onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
     delegate.applicationDidFinishLaunching();
     const int status = QApplication::exec();
     // Quitting never waits for a scan under way: the scanner's worker is let go, and the process

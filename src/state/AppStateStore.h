@@ -17,6 +17,7 @@
 #include "RunningAppItem.h"
 #include "Scheduler.h"
 #include "SerialExecutor.h"
+#include "SettingsWriter.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
 #include "model/ConversationRecord.h"
@@ -42,6 +43,8 @@ struct AppStateStoreParts {
     std::unique_ptr<ImageFilePicker> imagePicker;
     std::filesystem::path applicationSupportDirectory;  // the custom icon goes in "Halvorn" inside it
     std::function<Instant()> clock = Instant::now;
+    // Settings are then written on a thread of their own (newest value wins); otherwise at once.
+    bool saveSettingsInBackground = false;
 };
 
 // The one model of the interactive program. It lives on the main thread, drives the scanner and
@@ -75,6 +78,8 @@ public:
     const QuotaSettings& settings() const { return settings_; }
     // Saves, recomputes and publishes, re-checks monitoring and re-renders, even for an equal value.
     void setSettings(const QuotaSettings& settings);
+    // Returns once every settings value saved so far is in the user defaults.
+    void flushSettings();
 
     // Derived.
     const TokenTotals& currentScopeTotals() const;
@@ -175,6 +180,7 @@ private:
     uint64_t loopGeneration_ = 0;                   // bumped on every stop, so an old loop pass ends itself
     Instant lastSnapshotCommitAt_{-63113904000.0};  // the distant past: the first computation publishes
     int64_t tickCounter_ = 0;
+    std::unique_ptr<SettingsWriter> settingsWriter_;  // after parts_: gone, and flushed, before the defaults
 };
 
 }  // namespace halvorn

@@ -1,5 +1,7 @@
 // Settings persistence and the user actions that change settings.
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "AppStateStore.h"
 #include "CustomIconImport.h"
@@ -10,13 +12,46 @@
 
 namespace halvorn {
 
+namespace {
+
+// The document to store, or nothing when the settings cannot be encoded. JSON has no form for a
+// number that is not finite and writes it as null, which the next start would read as a damaged
+// document, falling back to the defaults for every setting; such a value is not stored at all.
+// The encoder writes null for nothing else (absent optionals are left out).
+std::optional<std::string> encodeForStorage(const QuotaSettings& settings) {
+    std::string document = encodeSettingsDocument(settings);
+    const auto parsed = nlohmann::json::parse(document, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    for (const auto& [key, value] : parsed.items()) {
+        if (value.is_null()) return std::nullopt;
+    }
+    return document;
+}
+
+}  // namespace
+
 void AppStateStore::loadSettings() {
     // Loading has none of an assignment's effects and writes nothing back.
     settings_ = parts_.userDefaults ? settingsOrDefaults(parts_.userDefaults->string(settingsKey)) : QuotaSettings{};
+    // From here on the writer is the only one to touch the defaults.
+    if (parts_.userDefaults && parts_.saveSettingsInBackground) {
+        settingsWriter_ = std::make_unique<SettingsWriter>(*parts_.userDefaults);
+    }
 }
 
 void AppStateStore::saveSettings() {
-    if (parts_.userDefaults) parts_.userDefaults->setValue(settingsKey, encodeSettingsDocument(settings_));
+    if (!parts_.userDefaults) return;
+    auto document = encodeForStorage(settings_);
+    if (!document) return;
+    if (settingsWriter_) {
+        settingsWriter_->write(std::string(settingsKey), std::move(*document));
+    } else {
+        parts_.userDefaults->setValue(settingsKey, std::move(*document));
+    }
+}
+
+void AppStateStore::flushSettings() {
+    if (settingsWriter_) settingsWriter_->flush();
 }
 
 void AppStateStore::setSettings(const QuotaSettings& value) {
@@ -83,7 +118,11 @@ void AppStateStore::resetCustomIcon() {
 void AppStateStore::setLaunchAtLogin(bool enabled) {
     setLaunchAtLoginStatusNote(std::nullopt);
     if (!parts_.loginItems) return;
-    const bool ok = enabled ? parts_.loginItems->registerItem() : parts_.loginItems->unregisterItem();
+    // Unregistering an item that is not registered is an error, as with the login item services
+    // of other desktops. That keeps a refusal's note: the console snaps its switch back by
+    // unregistering right after a failed registration.
+    const bool ok = enabled ? parts_.loginItems->registerItem()
+                            : parts_.loginItems->isEnabled() && parts_.loginItems->unregisterItem();
     if (!ok) setLaunchAtLoginStatusNote(std::string(launchAtLoginFailureNote));
 }
 

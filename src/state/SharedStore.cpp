@@ -27,6 +27,7 @@ AppStateStore& AppStateStore::shared() {
         parts.loginItems = platform::makeLoginItemService();
         parts.imagePicker = platform::makeImageFilePicker();
         parts.applicationSupportDirectory = platform::applicationSupportDirectory();
+        parts.saveSettingsInBackground = true;
         // Never released: it lives as long as the application object.
         return new AppStateStore(std::move(parts), QCoreApplication::instance());
     }();

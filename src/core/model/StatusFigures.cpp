@@ -57,6 +57,14 @@ int64_t actualTokens5h(const QuotaSnapshot& snapshot) {
     return saturatingAdd(snapshot.totals5h.inputTokens, snapshot.totals5h.outputTokens);
 }
 
+int64_t cacheHitPercent(const TokenTotals& totals) {
+    const double input = static_cast<double>(totals.inputTokens) + static_cast<double>(totals.cacheReadTokens);
+    if (input < 1) return 0;
+    return roundedPercent(static_cast<double>(totals.cacheReadTokens) / input);
+}
+
+int64_t syncSeedPercent(double remainingRatio) { return std::clamp<int64_t>(roundedPercent(remainingRatio), 1, 100); }
+
 std::string formatQuotaText(const QuotaSnapshot& snapshot, QuotaBarFormat format) {
     return quotaText(snapshot, format, "\u00B7");
 }

@@ -6,6 +6,7 @@
 #include "model/QuotaSnapshot.h"
 #include "model/SettingsEnums.h"
 #include "model/SystemMetrics.h"
+#include "model/TokenTotals.h"
 
 // The figures and texts the surfaces show, each worked out in this one place: the tray picture,
 // its label and tooltip, the popover, the capsule, the console and the rule that decides when a
@@ -27,6 +28,11 @@ double memoryRatio(const SystemMetrics& metrics);
 int64_t memoryPercent(const SystemMetrics& metrics);
 // Input plus output tokens of the five-hour window; cache reads never count.
 int64_t actualTokens5h(const QuotaSnapshot& snapshot);
+// Cache reads over new input plus cache reads, as a whole percent; 0 when that sum is below one.
+int64_t cacheHitPercent(const TokenTotals& totals);
+// Where a sync slider starts: the remaining percent held to 1 ... 100, so a spent quota does not
+// offer 0.
+int64_t syncSeedPercent(double remainingRatio);
 
 // The bar's quota text: "73%", "1.2M" or "73%·1.2M".
 std::string formatQuotaText(const QuotaSnapshot& snapshot, QuotaBarFormat format);

@@ -49,6 +49,11 @@ void GlassButton::setCircular(double side) {
     setFixedSize(s, s);
 }
 
+void GlassButton::setProminent(bool prominent) {
+    prominent_ = prominent;
+    update();
+}
+
 double GlassButton::horizontalPadding() const { return controlSize_ == ControlSize::mini ? 7 : 9; }
 
 double GlassButton::controlHeight() const { return controlSize_ == ControlSize::mini ? 18 : 22; }
@@ -86,7 +91,12 @@ void GlassButton::paintEvent(QPaintEvent*) {
     const QPalette& pal = palette();
     const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(GlassStyle::borderColor(pal), 1));
-    painter.setBrush(GlassStyle::buttonFill(pal, hovered_, isDown()));
+    if (prominent_) {
+        const QColor accent = ViewColors::accent(pal);
+        painter.setBrush(isDown() ? accent.darker(115) : (hovered_ ? accent.lighter(108) : accent));
+    } else {
+        painter.setBrush(GlassStyle::buttonFill(pal, hovered_, isDown()));
+    }
     const double radius = shape.height() / 2;
     painter.drawRoundedRect(shape, radius, radius);
 
@@ -96,11 +106,13 @@ void GlassButton::paintEvent(QPaintEvent*) {
     const double symbolWidth = symbol_.empty() ? 0 : symbolSize_ * SymbolImages::aspectRatio(symbol_).value_or(1);
     const double gap = (!symbol_.empty() && !text().isEmpty()) ? symbolGap : 0;
     double x = (width() - (symbolWidth + gap + titleWidth)) / 2;
-    const QColor textColor = isEnabled() ? ViewColors::label(pal) : ViewColors::tertiaryLabel(pal);
+    const QColor textColor = !isEnabled() ? ViewColors::tertiaryLabel(pal)
+                             : prominent_ ? QColor(Qt::white)
+                                          : ViewColors::label(pal);
     if (!symbol_.empty()) {
         const QRectF box(x, (height() - symbolSize_) / 2, symbolWidth, symbolSize_);
         SymbolImages::draw(painter, symbol_, box, symbolWeight_,
-                           symbolSecondary_ ? ViewColors::secondaryLabel(pal) : textColor);
+                           symbolSecondary_ && !prominent_ ? ViewColors::secondaryLabel(pal) : textColor);
         x += symbolWidth + gap;
     }
     if (!text().isEmpty()) {

@@ -23,6 +23,9 @@ public:
     void setSymbol(std::string name, double size, FontWeight weight, bool secondary = false);
     // A circle of the given side instead of a capsule.
     void setCircular(double side);
+    // The prominent style: filled with the accent colour, white content.
+    void setProminent(bool prominent);
+    bool isProminent() const { return prominent_; }
 
     QSize sizeHint() const override;
 
@@ -43,6 +46,7 @@ private:
     bool symbolSecondary_ = false;
     double circleSide_ = 0;
     bool hovered_ = false;
+    bool prominent_ = false;
 };
 
 }  // namespace halvorn

@@ -16,11 +16,7 @@ QString compactText(int64_t tokens) {
 
 }  // namespace
 
-int64_t cacheHitPercent(const TokenTotals& totals) {
-    const double input = static_cast<double>(totals.inputTokens) + static_cast<double>(totals.cacheReadTokens);
-    if (input < 1) return 0;
-    return StatusFigures::roundedPercent(static_cast<double>(totals.cacheReadTokens) / input);
-}
+int64_t cacheHitPercent(const TokenTotals& totals) { return StatusFigures::cacheHitPercent(totals); }
 
 QString activityStateText(bool isActivelyRunning) {
     return isActivelyRunning ? QStringLiteral("· 活跃") : QStringLiteral("· 待机");
@@ -56,8 +52,7 @@ QString scopeStatusText(const TokenTotals& scopeTotals, const std::optional<Time
 }
 
 double seedSyncPercentDraft(double remainingRatio) {
-    const int64_t percent = StatusFigures::roundedPercent(remainingRatio);
-    return static_cast<double>(std::clamp<int64_t>(percent, 1, 100));
+    return static_cast<double>(StatusFigures::syncSeedPercent(remainingRatio));
 }
 
 QString syncPercentText(double percent) {

@@ -1,0 +1,149 @@
+#include "OverviewTab.h"
+
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "AppStateStore.h"
+#include "ConsoleDrafts.h"
+#include "SectionCard.h"
+#include "ToggleRow.h"
+#include "ToggleSwitch.h"
+#include "ViewColors.h"
+#include "components/GlassButton.h"
+#include "components/HairlineDivider.h"
+#include "components/TextLine.h"
+
+namespace halvorn {
+
+namespace {
+
+// A switch bound to one field of the settings: each flip writes the whole value back once.
+ToggleRow::Binding settingsField(AppStateStore& store, bool QuotaSettings::*field) {
+    return {[&store, field] { return store.settings().*field; },
+            [&store, field](bool on) {
+                QuotaSettings next = store.settings();
+                next.*field = on;
+                store.setSettings(next);
+            }};
+}
+
+struct FieldRow {
+    const char* title;
+    const char* subtitle;
+    bool QuotaSettings::*field;
+};
+
+const FieldRow moduleRows[] = {
+    {"主图标", "显示动态额度环、SF Symbol 或自定义图片", &QuotaSettings::showMainIcon},
+    {"Morvanta 额度消耗", "实时展示剩余比例或 5 小时窗口实际 Token", &QuotaSettings::showQuotaInBar},
+    {"系统资源占用 (CPU / 内存)", "原生 Mach 采样，零额外子进程开销", &QuotaSettings::showResourcesInBar},
+    {"正在运行的应用图标", "把活跃窗口应用图标直接展示在状态栏中", &QuotaSettings::showRunningAppsInBar},
+};
+
+}  // namespace
+
+OverviewTab::OverviewTab(AppStateStore& store, ConsoleDrafts& drafts, std::function<void()> resetCapsulePosition,
+                         QWidget* parent)
+    : QWidget(parent), store_(store), drafts_(drafts), resetCapsulePosition_(std::move(resetCapsulePosition)) {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(14);
+    const auto addRow = [this](SectionCard* card, ToggleRow* row) {
+        if (card->content()->count() > 1) card->content()->addWidget(new HairlineDivider(0.15));
+        card->content()->addWidget(row);
+        rows_.push_back(row);
+    };
+
+    auto* master =
+        new SectionCard(QStringLiteral("状态栏总开关"),
+                        QStringLiteral("随时启用 Halvorn 状态栏插件，或一键停用彻底恢复 macOS 原始顶部状态栏"));
+    // The status item switch goes through the action, not a plain settings write.
+    addRow(master, new ToggleRow(QStringLiteral("启用顶部状态栏插件"),
+                                 QStringLiteral("关闭后会立即从系统状态栏移除并停止后台采样，恢复原本样式"),
+                                 {[this] { return store_.settings().isStatusBarEnabled; },
+                                  [this](bool on) { store_.setStatusBarEnabled(on); }}));
+    addRow(master, new ToggleRow(QStringLiteral("启用桌面悬浮条 (HUD)"),
+                                 QStringLiteral("在桌面角落常驻一条轻量级液态玻璃信息胶囊，适合刘海屏 Mac"),
+                                 settingsField(store_, &QuotaSettings::showFloatingHUD)));
+    resetRow_ = new QWidget;
+    resetRow_->setObjectName(QStringLiteral("resetPositionRow"));
+    auto* reset = new QHBoxLayout(resetRow_);
+    reset->setContentsMargins(0, 0, 0, 0);
+    reset->addStretch(1);
+    resetButton_ = new GlassButton(QStringLiteral("重置悬浮条位置"), GlassButton::ControlSize::small);
+    resetButton_->setObjectName(QStringLiteral("resetPositionButton"));
+    connect(resetButton_, &QAbstractButton::clicked, this, [this] {
+        if (resetCapsulePosition_) resetCapsulePosition_();
+    });
+    reset->addWidget(resetButton_);
+    master->content()->addWidget(resetRow_);
+    stack->addWidget(master);
+
+    auto* modules =
+        new SectionCard(QStringLiteral("状态栏显示模块"), QStringLiteral("按需自由组合需要常驻在状态栏上的组件"));
+    for (const FieldRow& row : moduleRows) {
+        addRow(modules, new ToggleRow(QString::fromUtf8(row.title), QString::fromUtf8(row.subtitle),
+                                      settingsField(store_, row.field)));
+    }
+    stack->addWidget(modules);
+
+    auto* behaviour = new SectionCard(QStringLiteral("常规行为"), QStringLiteral("控制管理器窗口关闭与开机行为"));
+    addRow(behaviour, new ToggleRow(QStringLiteral("关闭本窗口后在程序坞隐藏图标"),
+                                    QStringLiteral("仅保留状态栏入口，保持 Dock 栏整洁"),
+                                    settingsField(store_, &QuotaSettings::hideDockWhenClosed)));
+    behaviour->content()->addWidget(new HairlineDivider(0.15));
+    auto* launchRow = new QHBoxLayout;
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new TextLine(12.5, FontWeight::medium, ViewColors::label);
+    title->setText(QStringLiteral("登录时自动启动"));
+    texts->addWidget(title);
+    note_ = new TextLine(10.5, FontWeight::regular, ViewColors::systemOrange);
+    note_->setObjectName(QStringLiteral("launchAtLoginNote"));
+    note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    texts->addWidget(note_);
+    launchRow->addLayout(texts, 1);
+    launchSwitch_ = new ToggleSwitch;
+    launchSwitch_->setObjectName(QStringLiteral("launchAtLoginSwitch"));
+    connect(launchSwitch_, &ToggleSwitch::toggled, this, &OverviewTab::launchAtLoginChanged);
+    launchRow->addWidget(launchSwitch_, 0, Qt::AlignVCenter);
+    behaviour->content()->addLayout(launchRow);
+    stack->addWidget(behaviour);
+
+    connect(&store_, &AppStateStore::settingsChanged, this, &OverviewTab::showSettings);
+    connect(&store_, &AppStateStore::launchAtLoginStatusNoteChanged, this, &OverviewTab::showNote);
+    showSettings();
+    showNote();
+    showDraft();
+}
+
+void OverviewTab::showSettings() {
+    for (ToggleRow* row : rows_) row->refresh();
+    resetRow_->setVisible(store_.settings().showFloatingHUD);
+}
+
+void OverviewTab::showNote() {
+    const auto& note = store_.launchAtLoginStatusNote();
+    note_->setText(note ? QString::fromStdString(*note) : QString());
+    note_->setVisible(note.has_value());
+}
+
+void OverviewTab::showDraft() {
+    const QSignalBlocker quiet(launchSwitch_);
+    launchSwitch_->setChecked(drafts_.launchAtLogin);
+    launchSwitch_->update();
+}
+
+void OverviewTab::launchAtLoginChanged(bool value) {
+    drafts_.launchAtLogin = value;
+    store_.setLaunchAtLogin(value);
+    const bool readBack = store_.launchAtLoginEnabled();
+    drafts_.launchAtLogin = readBack;
+    // A read-back that differs is itself a change of the switch, and is handled the same way, once.
+    if (readBack != value) {
+        launchSwitch_->setChecked(readBack);  // emits toggled: runs this handler again
+    }
+}
+
+}  // namespace halvorn

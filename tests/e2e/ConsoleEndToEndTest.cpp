@@ -1,0 +1,287 @@
+// The console with the real program on a real desktop: Xvfb, openbox, a session bus and tint2's
+// tray. The first launch shows the console and the status item; turning both surfaces off from
+// the popover and launching again brings the console to the front, whose "启用状态栏增强" brings
+// the item back; launches started together leave one process. Screenshots of the console on
+// its tabs are kept in the build folder for a person to look at.
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <fstream>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "DBusTestSupport.h"
+#include "DesktopSession.h"
+#include "TemporaryDirectory.h"
+#include "X11TestSupport.h"
+
+namespace halvorn {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::waitUntil;
+using testing::WindowInfo;
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// The window the window manager says is active, from the root window's _NET_ACTIVE_WINDOW.
+uint32_t activeWindow(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    uint32_t active = 0;
+    if (xcb_connection_has_error(c) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const char name[] = "_NET_ACTIVE_WINDOW";
+        auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (atom != nullptr) {
+            auto* reply =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            if (reply != nullptr && xcb_get_property_value_length(reply) == 4) {
+                active = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            }
+            std::free(reply);
+            std::free(atom);
+        }
+    }
+    xcb_disconnect(c);
+    return active;
+}
+
+constexpr char tint2Config[] = R"(
+rounded = 0
+border_width = 0
+background_color = #2b303b 100
+border_color = #000000 0
+
+panel_items = S
+panel_size = 100% 30
+panel_margin = 0 0
+panel_padding = 4 0 4
+panel_position = bottom center horizontal
+panel_layer = top
+panel_background_id = 1
+wm_menu = 0
+panel_dock = 0
+strut_policy = follow_size
+systray_padding = 4 2 4
+systray_background_id = 0
+systray_icon_size = 22
+systray_sort = ascending
+)";
+
+class ConsoleEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = scratch.path() / "home";
+        runtime = scratch.path() / "run";
+        std::filesystem::create_directories(runtime);
+        ::chmod(runtime.c_str(), 0700);
+        std::filesystem::create_directories(screenshots);
+        std::string error;
+        ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
+        display = x.display();
+        ASSERT_TRUE(bus.start(error, environment())) << error;
+    }
+
+    void TearDown() override {
+        launches.clear();
+        host.reset();
+        bus.stop();
+        x.stop();
+    }
+
+    std::map<std::string, std::string> environment() const {
+        return {{"HOME", home.string()},
+                {"XDG_CONFIG_HOME", (home / ".config").string()},
+                {"XDG_DATA_HOME", (home / ".local/share").string()},
+                {"XDG_CACHE_HOME", (home / ".cache").string()},
+                {"XDG_RUNTIME_DIR", runtime.string()},
+                {"DISPLAY", display},
+                {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+                {"NO_AT_BRIDGE", "1"},
+                {"GSETTINGS_BACKEND", "memory"},
+                {"QT_QPA_PLATFORM", "xcb"},
+                {"LC_ALL", "C.UTF-8"}};
+    }
+
+    // The panel sits at the bottom, out of the centred console's way.
+    WindowInfo startTray() {
+        writeFile(home / ".config/tint2/tint2rc", tint2Config);
+        host = std::make_unique<testing::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/tint2", "-c", (home / ".config/tint2/tint2rc").string()}, environment(),
+            testing::ChildOutput::log(screenshots / "console-tint2.log"));
+        const auto isPanel = [](const WindowInfo& w) {
+            return w.viewable && w.windowClass.compare("tint2", Qt::CaseInsensitive) == 0;
+        };
+        waitUntil([&] { return find(isPanel).has_value(); }, 15s);
+        return find(isPanel).value_or(WindowInfo{});
+    }
+
+    testing::ChildProcess& launch() {
+        const auto log = screenshots / ("console-halvorn-" + std::to_string(launches.size()) + ".log");
+        launches.push_back(std::make_unique<testing::ChildProcess>(std::vector<std::string>{HALVORN_EXECUTABLE},
+                                                                   environment(), testing::ChildOutput::log(log)));
+        return *launches.back();
+    }
+
+    std::optional<WindowInfo> find(const std::function<bool(const WindowInfo&)>& matches) const {
+        for (const auto& w : testing::listWindows(display)) {
+            if (matches(w)) return w;
+        }
+        return std::nullopt;
+    }
+
+    bool isFrom(const WindowInfo& w, const testing::ChildProcess& process) const {
+        return w.pid == static_cast<uint32_t>(process.pid());
+    }
+
+    std::optional<WindowInfo> console(const testing::ChildProcess& process) const {
+        return find([&](const WindowInfo& w) {
+            return w.viewable && isFrom(w, process) && w.name == QStringLiteral("Halvorn 控制台");
+        });
+    }
+
+    // Our window embedded in the panel.
+    std::optional<WindowInfo> trayIcon(const testing::ChildProcess& process, const WindowInfo& panel) const {
+        return find([&](const WindowInfo& w) {
+            return w.viewable && !w.topLevel && isFrom(w, process) && panel.geometry.contains(w.geometry.center()) &&
+                   w.geometry.width() > 4;
+        });
+    }
+
+    std::optional<WindowInfo> popover(const testing::ChildProcess& process) const {
+        return find([&](const WindowInfo& w) {
+            return w.viewable && w.topLevel && isFrom(w, process) && w.geometry.size() == QSize(352, 488);
+        });
+    }
+
+    bool painted(const QRect& area) const {
+        return waitUntil([&] { return testing::colourCount(testing::screenshot(display), area) > 12; });
+    }
+
+    void save(const std::string& name, const QImage& image) const {
+        ASSERT_TRUE(image.save(QString::fromStdString((screenshots / ("console-" + name + ".png")).string())));
+    }
+
+    testing::TemporaryDirectory scratch;
+    std::filesystem::path home;
+    std::filesystem::path runtime;
+    const std::filesystem::path screenshots = HALVORN_E2E_SCREENSHOTS;
+    testing::XSession x;
+    std::string display;
+    testing::PrivateBus bus;
+    std::unique_ptr<testing::ChildProcess> host;
+    std::vector<std::unique_ptr<testing::ChildProcess>> launches;
+};
+
+TEST_F(ConsoleEndToEndTest, ReopeningAfterSwitchingEverythingOffBringsTheConsoleBack) {
+    const WindowInfo panel = startTray();
+    ASSERT_TRUE(panel.geometry.isValid()) << "tint2 maps its panel";
+    testing::ChildProcess& first = launch();
+
+    // First launch: the console and the status item.
+    ASSERT_TRUE(waitUntil([&] { return console(first) && trayIcon(first, panel); }, 30s))
+        << "the first launch shows the console and the item";
+    const WindowInfo window = *console(first);
+    EXPECT_EQ(window.geometry.size(), QSize(760, 520));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow(display) == window.id; })) << "the console has the focus";
+    EXPECT_TRUE(painted(window.geometry));
+    save("overview-light", testing::screenshot(display).copy(window.geometry));
+
+    // The quota tab: the last of the four tabs in the sidebar.
+    const QPoint quotaTab = window.geometry.topLeft() + QPoint(100, 14 + 10 + 30 + 14 + 3 * (33 + 6) + 16);
+    testing::click(display, quotaTab, 1);
+    const QImage before = testing::screenshot(display);
+    EXPECT_TRUE(waitUntil([&] {
+        return testing::changedArea(before, testing::screenshot(display), window.geometry).isValid() ||
+               testing::changedArea(testing::screenshot(display), before, window.geometry).isValid();
+    }));
+    QThread::msleep(300);  // let the tab finish painting
+    save("quota-light", testing::screenshot(display).copy(window.geometry));
+
+    // The popover's power button turns both surfaces off; the item leaves the tray.
+    const QPoint item = trayIcon(first, panel)->geometry.center();
+    testing::click(display, item, 1);
+    ASSERT_TRUE(waitUntil([&] { return popover(first).has_value(); }, 15s)) << "a click opens the popover";
+    const QRect placed = popover(first)->geometry;
+    ASSERT_TRUE(painted(placed));
+    testing::click(display, QPoint(placed.right() - 14 - 11, placed.top() + 14 + 11), 1);
+    ASSERT_TRUE(waitUntil([&] { return !trayIcon(first, panel) && !popover(first); }, 15s))
+        << "the power button removes the item";
+
+    // The console goes away (minimised), and a second launch brings it to the front and ends.
+    testing::xdotool(display, {"windowminimize", std::to_string(window.id)});
+    ASSERT_TRUE(waitUntil([&] { return !console(first); }, 10s));
+    testing::ChildProcess& second = launch();
+    ASSERT_TRUE(waitUntil([&] { return second.finished(); }, 30s)) << "the second launch ends";
+    EXPECT_EQ(second.exitStatus(), 0);
+    ASSERT_TRUE(waitUntil([&] { return console(first).has_value(); }, 15s)) << "the console comes back";
+    EXPECT_TRUE(waitUntil([&] { return activeWindow(display) == console(first)->id; }, 10s)) << "and has the focus";
+    EXPECT_FALSE(first.finished());
+    // The window manager animates the restore; the window is where it was once that is over.
+    EXPECT_TRUE(waitUntil([&] { return console(first) && console(first)->geometry == window.geometry; }, 10s));
+    const WindowInfo back = *console(first);
+    EXPECT_TRUE(painted(back.geometry));
+    save("everything-off-light", testing::screenshot(display).copy(back.geometry));
+
+    // "启用状态栏增强" at the bottom of the sidebar brings the item back.
+    testing::click(display, QPoint(back.geometry.left() + 102, back.geometry.bottom() - 14 - 10 - 11), 1);
+    EXPECT_TRUE(waitUntil([&] { return trayIcon(first, panel).has_value(); }, 30s)) << "the item returns";
+    save("item-back", testing::screenshot(display));
+
+    // The console moves when dragged by its background (here the sidebar's empty middle).
+    const QPoint grab = back.geometry.topLeft() + QPoint(100, 330);
+    testing::xdotool(display, {"mousemove", std::to_string(grab.x()), std::to_string(grab.y()), "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) {
+        testing::xdotool(display,
+                         {"mousemove", std::to_string(grab.x() - 15 * step), std::to_string(grab.y() + 10 * step)});
+    }
+    testing::xdotool(display, {"mouseup", "1"});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return console(first) && console(first)->geometry.topLeft() == back.geometry.topLeft() + QPoint(-60, 40);
+        },
+        10s))
+        << "dragging the background moves the window";
+
+    // Ended as a logout ends it: the program quits cleanly with the last change on disk.
+    ::kill(first.pid(), SIGTERM);
+    ASSERT_TRUE(first.waitForExit(20s)) << "SIGTERM ends the program";
+    EXPECT_EQ(first.exitStatus(), 0);
+    std::ifstream stored(home / ".config/halvorn/defaults.json");
+    const std::string text((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(R"(\"isStatusBarEnabled\":true)"), std::string::npos) << text;
+}
+
+TEST_F(ConsoleEndToEndTest, LaunchesStartedTogetherLeaveOneProcess) {
+    std::vector<testing::ChildProcess*> started;
+    for (int i = 0; i < 3; ++i) started.push_back(&launch());
+    // All but one hand over and end with status 0; one stays with its console.
+    const auto running = [&] {
+        return std::count_if(started.begin(), started.end(), [](testing::ChildProcess* p) { return !p->finished(); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return running() == 1; }, 60s)) << running() << " still running";
+    for (testing::ChildProcess* p : started) {
+        if (p->finished()) {
+            EXPECT_EQ(p->exitStatus(), 0);
+        }
+    }
+    testing::ChildProcess* survivor =
+        *std::find_if(started.begin(), started.end(), [](testing::ChildProcess* p) { return !p->finished(); });
+    EXPECT_TRUE(waitUntil([&] { return console(*survivor).has_value(); }, 30s));
+    // Still one a little later: none of the others started a copy of its own.
+    QThread::msleep(500);
+    EXPECT_EQ(running(), 1);
+    EXPECT_EQ(x.managedPids().size(), 1u);
+}
+
+}  // namespace
+}  // namespace halvorn
