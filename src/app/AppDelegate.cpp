@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 
 #include "AppStateStore.h"
+#include "FloatingHUDController.h"
 #include "StatusBarController.h"
 
 namespace halvorn {
@@ -27,7 +28,11 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
 void AppDelegate::applicationDidFinishLaunching() {
     AppStateStore& store = AppStateStore::shared();
     StatusBarController::shared().attach(store);
-    store.onRenderStateChanged = [] { StatusBarController::shared().sync(); };
+    FloatingHUDController::shared().attach(store);
+    store.onRenderStateChanged = [] {
+        StatusBarController::shared().sync();
+        FloatingHUDController::shared().sync();
+    };
     store.startIfNeeded();
     listenForReopen();
 }

@@ -1,0 +1,186 @@
+#include "capsule/FloatingHUDView.h"
+
+#include <cmath>
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "AppStateStore.h"
+#include "ViewColors.h"
+#include "capsule/CapsuleAppStrip.h"
+#include "capsule/CapsuleDivider.h"
+#include "capsule/CapsuleSymbolButton.h"
+#include "components/GlassStyle.h"
+#include "components/MainIconPreviewBadge.h"
+#include "components/TextLine.h"
+#include "model/StatusFigures.h"
+
+namespace halvorn {
+
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+TextLine* fixedLine(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color) {
+    auto* line = new TextLine(size, weight, std::move(color));
+    line->setObjectName(QString::fromLatin1(name));
+    // Laid out at its full width: the figures are never cut short.
+    line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return line;
+}
+
+QPainterPath capsulePath(const QRectF& rect) {
+    QPainterPath path;
+    const double radius = rect.height() / 2;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+}  // namespace
+
+double FloatingHUDView::itemSpacing(BarDensity density) {
+    switch (density) {
+        case BarDensity::compact: return 6;
+        case BarDensity::regular: return 8;
+        case BarDensity::relaxed: return 11;
+    }
+    return 8;
+}
+
+double FloatingHUDView::appSpacing(BarDensity density) { return appIconSpacing(density); }
+
+FloatingHUDView::FloatingHUDView(AppStateStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName(QStringLiteral("FloatingHUDView"));
+    connect(&store_, &AppStateStore::settingsChanged, this, &FloatingHUDView::rebuild);
+    connect(&store_, &AppStateStore::runningAppsChanged, this, &FloatingHUDView::rebuild);
+    connect(&store_, &AppStateStore::snapshotChanged, this, &FloatingHUDView::showFigures);
+    connect(&store_, &AppStateStore::systemMetricsChanged, this, &FloatingHUDView::showFigures);
+    rebuild();
+}
+
+void FloatingHUDView::rebuild() {
+    // The old row goes later: this may run inside one of its buttons' click handlers.
+    if (row_) {
+        row_->hide();
+        row_->deleteLater();
+    }
+    mainIcon_ = nullptr;
+    quotaText_ = cpuText_ = memoryText_ = nullptr;
+    divider_ = nullptr;
+    apps_ = nullptr;
+
+    const QuotaSettings& settings = store_.settings();
+    const double s = settings.clampedIconSize();
+    row_ = new QWidget(this);
+    row_->setObjectName(QStringLiteral("capsuleRow"));
+    rowLayout_ = new QHBoxLayout(row_);
+    rowLayout_->setContentsMargins(rowInset, 0, rowInset, 0);
+    rowLayout_->setSpacing(static_cast<int>(std::lround(itemSpacing(settings.barDensity))));
+
+    if (settings.showMainIcon) {
+        mainIcon_ = new MainIconPreviewBadge(s);
+        rowLayout_->addWidget(mainIcon_, 0, Qt::AlignVCenter);
+    }
+    if (settings.showQuotaInBar) {
+        quotaText_ = fixedLine("quotaText", 12, FontWeight::semibold, ViewColors::label);
+        rowLayout_->addWidget(quotaText_, 0, Qt::AlignVCenter);
+    }
+    if (settings.showResourcesInBar) {
+        auto* resources = new QWidget;
+        auto* pair = new QHBoxLayout(resources);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(4);
+        cpuText_ = fixedLine("cpuText", 10.5, FontWeight::medium, ViewColors::secondaryLabel);
+        memoryText_ = fixedLine("memoryText", 10.5, FontWeight::medium, ViewColors::secondaryLabel);
+        pair->addWidget(cpuText_);
+        pair->addWidget(memoryText_);
+        rowLayout_->addWidget(resources, 0, Qt::AlignVCenter);
+    }
+    const std::vector<RunningAppItem> visible = store_.visibleBarApps();
+    if (!visible.empty()) {
+        divider_ = new CapsuleDivider;
+        rowLayout_->addWidget(divider_, 0, Qt::AlignVCenter);
+        apps_ = new CapsuleAppStrip(visible, s, appSpacing(settings.barDensity));
+        connect(apps_, &CapsuleAppStrip::clicked, this,
+                [this](const RunningAppItem& item) { store_.activateApp(item); });
+        rowLayout_->addWidget(apps_, 0, Qt::AlignVCenter);
+    }
+    consoleButton_ = new CapsuleSymbolButton("slider.horizontal.3", 10.5, FontWeight::medium);
+    consoleButton_->setObjectName(QStringLiteral("consoleButton"));
+    consoleButton_->setToolTip(QString::fromUtf8(consoleToolTip));
+    connect(consoleButton_, &QAbstractButton::clicked, this, [this] {
+        if (store_.onOpenManagerRequested) store_.onOpenManagerRequested();
+    });
+    rowLayout_->addWidget(consoleButton_, 0, Qt::AlignVCenter);
+
+    showFigures();
+    row_->show();
+    placeRow();
+}
+
+void FloatingHUDView::showFigures() {
+    const QuotaSnapshot& snapshot = store_.snapshot();
+    const SystemMetrics& metrics = store_.systemMetrics();
+    theme_ = StatusTheme::forRemainingRatio(snapshot.remainingRatio, snapshot.isOverQuota);
+    if (mainIcon_) mainIcon_->setState(store_.settings(), snapshot, theme_);
+    if (quotaText_)
+        quotaText_->setText(text(StatusFigures::formattedQuota(snapshot, store_.settings().quotaBarFormat)));
+    if (cpuText_) cpuText_->setText(text(StatusFigures::stackedCpuLine(metrics)));
+    if (memoryText_) memoryText_->setText(text(StatusFigures::stackedMemoryLine(metrics)));
+    placeRow();
+}
+
+void FloatingHUDView::placeRow() {
+    if (!row_) return;
+    rowLayout_->activate();
+    const QSize size(row_->sizeHint().width(), rowHeight);
+    const QRect before = row_->geometry();
+    row_->setGeometry((width() - size.width()) / 2, (height() - rowHeight) / 2, size.width(), size.height());
+    if (row_->geometry() != before) {
+        update();
+        emit capsuleGeometryChanged();
+    }
+}
+
+void FloatingHUDView::setOpaqueBackground(bool opaque) {
+    if (opaque_ == opaque) return;
+    opaque_ = opaque;
+    update();
+}
+
+QRect FloatingHUDView::capsuleRect() const { return row_ ? row_->geometry() : QRect(); }
+
+QRegion FloatingHUDView::capsuleRegion() const {
+    const QRect capsule = capsuleRect();
+    if (capsule.isEmpty()) return {};
+    return QRegion(capsulePath(capsule).toFillPolygon().toPolygon(), Qt::WindingFill);
+}
+
+void FloatingHUDView::resizeEvent(QResizeEvent*) { placeRow(); }
+
+void FloatingHUDView::paintEvent(QPaintEvent*) {
+    const QRectF capsule = QRectF(capsuleRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (capsule.isEmpty()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette& pal = palette();
+    const bool dark = ViewColors::isDarkAppearance(pal);
+    const QPainterPath path = capsulePath(capsule);
+    const QColor base = ViewColors::windowBackground(pal);
+    if (opaque_) {
+        painter.fillPath(path, base);
+    } else {
+        // Glass: the window colour, see-through, lit a little more at the top.
+        QLinearGradient glass(capsule.topLeft(), capsule.bottomLeft());
+        glass.setColorAt(0, ViewColors::withAlpha(base.lighter(dark ? 130 : 104), dark ? 0.80 : 0.84));
+        glass.setColorAt(1, ViewColors::withAlpha(base, dark ? 0.72 : 0.76));
+        painter.fillPath(path, glass);
+    }
+    painter.setPen(
+        QPen(opaque_ && !dark ? ViewColors::withAlpha(ViewColors::label(pal), 0.12) : GlassStyle::borderColor(pal), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+}
+
+}  // namespace halvorn
