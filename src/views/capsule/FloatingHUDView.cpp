@@ -87,15 +87,14 @@ void FloatingHUDView::rebuild() {
         rowLayout_->addWidget(quotaText_, 0, Qt::AlignVCenter);
     }
     if (settings.showResourcesInBar) {
-        auto* resources = new QWidget;
-        auto* pair = new QHBoxLayout(resources);
-        pair->setContentsMargins(0, 0, 0, 0);
+        // A nested layout rather than a widget: a new text then widens the row at once.
+        auto* pair = new QHBoxLayout;
         pair->setSpacing(4);
         cpuText_ = fixedLine("cpuText", 10.5, FontWeight::medium, ViewColors::secondaryLabel);
         memoryText_ = fixedLine("memoryText", 10.5, FontWeight::medium, ViewColors::secondaryLabel);
         pair->addWidget(cpuText_);
         pair->addWidget(memoryText_);
-        rowLayout_->addWidget(resources, 0, Qt::AlignVCenter);
+        rowLayout_->addLayout(pair);
     }
     const std::vector<RunningAppItem> visible = store_.visibleBarApps();
     if (!visible.empty()) {
@@ -134,9 +133,8 @@ void FloatingHUDView::showFigures() {
 void FloatingHUDView::placeRow() {
     if (!row_) return;
     rowLayout_->activate();
-    const QSize size(row_->sizeHint().width(), rowHeight);
     const QRect before = row_->geometry();
-    row_->setGeometry((width() - size.width()) / 2, (height() - rowHeight) / 2, size.width(), size.height());
+    row_->setGeometry(capsuleRect());
     if (row_->geometry() != before) {
         update();
         emit capsuleGeometryChanged();
@@ -149,7 +147,12 @@ void FloatingHUDView::setOpaqueBackground(bool opaque) {
     update();
 }
 
-QRect FloatingHUDView::capsuleRect() const { return row_ ? row_->geometry() : QRect(); }
+QRect FloatingHUDView::capsuleRect() const {
+    if (!row_) return {};
+    // As wide as its content, centred in the view.
+    const int rowWidth = row_->sizeHint().width();
+    return {(width() - rowWidth) / 2, (height() - rowHeight) / 2, rowWidth, rowHeight};
+}
 
 QRegion FloatingHUDView::capsuleRegion() const {
     const QRect capsule = capsuleRect();
