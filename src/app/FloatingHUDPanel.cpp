@@ -28,7 +28,9 @@ FloatingHUDPanel::FloatingHUDPanel(AppStateStore& store, bool translucent)
 }
 
 void FloatingHUDPanel::updateShape() {
-    if (translucent_) return;
+    // Cut to the capsule also when composited: compositors that take the window for opaque
+    // (seen with xcompmgr and picom under Xvfb) would otherwise show a dark box, and the clear
+    // margin lets clicks through to the windows below.
     const QRegion shape = content_->capsuleRegion().translated(content_->pos());
     if (shape.isEmpty()) {
         clearMask();

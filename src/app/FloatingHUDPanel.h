@@ -9,9 +9,9 @@ class AppStateStore;
 class FloatingHUDView;
 
 // The capsule's window: frameless, above other windows, never takes the focus nor activates the
-// program when clicked, and moves when dragged by its background. With `translucent` the window
-// is see-through around the glass (a compositor blends it); otherwise it is cut to the capsule's
-// shape, since an unblended translucent pixel shows black.
+// program when clicked, and moves when dragged by its background. It is cut to the capsule's
+// shape; with `translucent` (a compositor blends it) the glass is see-through, otherwise opaque,
+// since an unblended translucent pixel shows black.
 class FloatingHUDPanel final : public QWidget {
     Q_OBJECT
 

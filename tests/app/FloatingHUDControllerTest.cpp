@@ -177,7 +177,7 @@ TEST_F(FloatingHUDControllerTest, ResetWritesTheDefaultCorner) {
     EXPECT_FALSE(savedKeys());
 }
 
-TEST_F(FloatingHUDControllerTest, WithoutCompositingTheWindowTakesTheCapsulesShape) {
+TEST_F(FloatingHUDControllerTest, WindowTakesTheCapsulesShape) {
     for (bool compositing : {true, false}) {
         SCOPED_TRACE(compositing);
         SetUp();
@@ -186,14 +186,11 @@ TEST_F(FloatingHUDControllerTest, WithoutCompositingTheWindowTakesTheCapsulesSha
         FloatingHUDPanel* panel = controller->panel();
         EXPECT_EQ(panel->testAttribute(Qt::WA_TranslucentBackground), compositing);
         EXPECT_EQ(panel->content()->opaqueBackground(), !compositing);
-        if (compositing) {
-            EXPECT_TRUE(panel->mask().isEmpty());
-        } else {
-            const QRect capsule = panel->content()->capsuleRect();
-            EXPECT_TRUE(panel->mask().contains(capsule.center()));
-            EXPECT_FALSE(panel->mask().contains(QPoint(2, 2)));
-            EXPECT_FALSE(panel->mask().contains(capsule.topLeft())) << "rounded ends";
-        }
+        // Cut to the capsule either way: some compositors take any window for opaque.
+        const QRect capsule = panel->content()->capsuleRect();
+        EXPECT_TRUE(panel->mask().contains(capsule.center()));
+        EXPECT_FALSE(panel->mask().contains(QPoint(2, 2)));
+        EXPECT_FALSE(panel->mask().contains(capsule.topLeft())) << "rounded ends";
         EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         EXPECT_TRUE(panel->windowFlags().testFlag(Qt::FramelessWindowHint));

@@ -131,6 +131,16 @@ TEST_F(FloatingHUDViewTest, FiguresFollowTheStore) {
     EXPECT_EQ(v.memoryText()->text(), QStringLiteral("M 100%"));
     EXPECT_GT(v.capsuleRect().width(), before) << "wider texts widen the capsule";
     EXPECT_GE(moved.count(), 1);
+    // Never cut short, whichever way the texts change.
+    for (double cpu : {0.1, 1.0, 0.05, 0.999, 0.5}) {
+        metrics = SystemMetrics::make(now, cpu, 7, 100);
+        store->refreshSystemMetrics();
+        finishWork();
+        for (TextLine* line : {v.quotaText(), v.cpuText(), v.memoryText()}) {
+            EXPECT_GE(line->width(), line->sizeHint().width()) << line->text().toStdString();
+        }
+        EXPECT_EQ(v.row()->geometry(), v.capsuleRect());
+    }
 }
 
 TEST_F(FloatingHUDViewTest, ApplicationButtons) {
