@@ -84,7 +84,8 @@ void FloatingHUDController::sync() {
 
 void FloatingHUDController::createPanel(PanelPlacement::PanelSize size) {
     const ScreenRect frame = placedFrame(size);
-    panel_ = std::make_unique<FloatingHUDPanel>(*store_, windowSupport_->isCompositing());
+    panel_ =
+        std::make_unique<FloatingHUDPanel>(*store_, windowSupport_->isCompositing(), windowSupport_->canPlaceWindows());
     setPanelFrame(frame);
     panel_->winId();  // the native window, for the desktop hints before it is shown
     lastWidthKey_ = PanelPlacement::sizeKey({frame.width, frame.height});
@@ -95,7 +96,7 @@ void FloatingHUDController::createPanel(PanelPlacement::PanelSize size) {
 
 void FloatingHUDController::panelMoved() {
     // Only a move made with a button held is the user's: the program's own placements are not kept.
-    if (!windowSupport_->isMouseButtonPressed()) return;
+    if (!windowSupport_->isMouseButtonPressed() && !(panel_ && panel_->isDragging())) return;
     QTimer::singleShot(0, this, [this] {
         const std::optional<ScreenRect> frame = panelFrame();
         if (!frame || !store_) return;

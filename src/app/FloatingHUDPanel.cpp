@@ -8,10 +8,11 @@
 
 namespace halvorn {
 
-FloatingHUDPanel::FloatingHUDPanel(AppStateStore& store, bool translucent)
+FloatingHUDPanel::FloatingHUDPanel(AppStateStore& store, bool translucent, bool followPointer)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                            Qt::NoDropShadowWindowHint),
-      translucent_(translucent) {
+      translucent_(translucent),
+      followPointer_(followPointer) {
     setObjectName(QStringLiteral("HalvornCapsule"));
     setWindowTitle(QStringLiteral("Halvorn"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -51,9 +52,13 @@ void FloatingHUDPanel::resizeEvent(QResizeEvent* event) {
 
 void FloatingHUDPanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    // Where the window manager can move windows itself (and on Wayland, where only it can), it
-    // does; otherwise the window follows the pointer.
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    // Where the program may not place windows (Wayland) the compositor moves it. On X11 the window
+    // follows the pointer itself: a window manager's move reports the new place only after the
+    // button is up, too late to tell the user's move from the program's.
+    if (!followPointer_) {
+        if (windowHandle()) windowHandle()->startSystemMove();
+        return;
+    }
     dragging_ = true;
     dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
@@ -64,7 +69,10 @@ void FloatingHUDPanel::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void FloatingHUDPanel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) dragging_ = false;
+    if (event->button() == Qt::LeftButton && dragging_) {
+        emit moved();
+        dragging_ = false;
+    }
     QWidget::mouseReleaseEvent(event);
 }
 

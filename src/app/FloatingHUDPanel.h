@@ -16,13 +16,19 @@ class FloatingHUDPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    FloatingHUDPanel(AppStateStore& store, bool translucent);
+    // `followPointer`: the window moves itself during a drag; otherwise the window manager or
+    // compositor is asked to move it.
+    FloatingHUDPanel(AppStateStore& store, bool translucent, bool followPointer);
 
     FloatingHUDView* content() const { return content_; }
     bool translucent() const { return translucent_; }
+    // From the press on the background until its release, when the window follows the pointer.
+    bool isDragging() const { return dragging_; }
 
 signals:
-    // The window's position changed, by a drag or by the program.
+    // The window's position changed, by a drag or by the program; also sent once more as a drag
+    // ends, while `isDragging()` still holds, since the window manager's word on the last move
+    // may only arrive after the release.
     void moved();
 
 protected:
@@ -37,6 +43,7 @@ private:
 
     FloatingHUDView* content_ = nullptr;
     bool translucent_;
+    bool followPointer_;
     bool dragging_ = false;
     QPoint dragOffset_;  // from the window's top-left corner to the pointer
 };

@@ -17,6 +17,9 @@ public:
     virtual void prepareFloatingPanel(QWindow& window) = 0;
     // Whether any mouse button is held down at this moment.
     virtual bool isMouseButtonPressed() const = 0;
+    // True when the program may place its own windows (X11); otherwise only the compositor moves
+    // them, and a drag is handed to it (Wayland).
+    virtual bool canPlaceWindows() const = 0;
 };
 
 }  // namespace halvorn

@@ -60,8 +60,9 @@ taskbar_mode = single_desktop
             std::this_thread::sleep_for(1s);  // it takes the selection as it starts
         }
         // A light normal window under the capsule's corner: a dark box would show against it.
-        start("xeyes", {"/usr/bin/xeyes", "-geometry", "500x300+480+20"});
-        ASSERT_TRUE(waitUntil([&] { return window("xeyes").has_value(); }, 15s));
+        start("xlogo", {"/usr/bin/xlogo", "-bg", "white", "-fg", "#e8e8e8", "-geometry", "700x300+320+20", "-xrm",
+                        "*input: true"});
+        ASSERT_TRUE(waitUntil([&] { return window("xlogo").has_value(); }, 15s));
     }
 
     void TearDown() override {
@@ -199,18 +200,19 @@ TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
               std::string::npos);
 
     // Stays above a normal window that is raised and activated.
-    const WindowInfo eyes = *window("xeyes");
-    testing::xdotool(display, {"windowactivate", std::to_string(eyes.id)});
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() == eyes.id; }, 10s)) << "xeyes is active";
-    testing::xdotool(display, {"windowraise", std::to_string(eyes.id)});
+    const WindowInfo other = *window("xlogo");
+    testing::xdotool(display, {"windowactivate", std::to_string(other.id)});
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == other.id; }, 10s))
+        << "xlogo is active: " << xprop({"-root", "_NET_ACTIVE_WINDOW"}) << " vs " << other.id;
+    testing::xdotool(display, {"windowraise", std::to_string(other.id)});
     std::this_thread::sleep_for(500ms);
     expectNoBox(shown, "above-raised-window");
 
-    // A click on the capsule's background leaves xeyes active.
+    // A click on the capsule's background leaves xlogo active.
     const QPoint background(shown.geometry.left() + 9 + 4, shown.geometry.center().y());
     testing::click(display, background, 1);
     std::this_thread::sleep_for(1s);
-    EXPECT_EQ(activeWindow(), eyes.id) << "clicking the capsule does not take the focus";
+    EXPECT_EQ(activeWindow(), other.id) << "clicking the capsule does not take the focus";
 
     // A drag writes both keys: the new top-right corner, y counted up from the screen's bottom.
     const QPoint grip(shown.geometry.left() + 60, shown.geometry.center().y());
@@ -234,7 +236,8 @@ TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
                    d[anchorY].get<double>() == screenHeight - dragged.top();
         },
         15s))
-        << "the drag moves the capsule and saves its corner";
+        << "the drag moves the capsule and saves its corner; now at " << capsule().value_or(WindowInfo{}).geometry.x()
+        << "," << capsule().value_or(WindowInfo{}).geometry.y() << ", saved " << defaults().dump();
     EXPECT_LT(dragged.left(), shown.geometry.left() - 200);
 
     // Later syncs (the resources are sampled every few seconds) leave it there.

@@ -10,6 +10,7 @@ public:
     bool isCompositing() const override { return compositing; }
     void prepareFloatingPanel(QWindow&) override { ++preparations; }
     bool isMouseButtonPressed() const override { return mouseButtonPressed; }
+    bool canPlaceWindows() const override { return true; }
 
     bool compositing = true;
     bool mouseButtonPressed = false;

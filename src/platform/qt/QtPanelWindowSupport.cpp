@@ -10,6 +10,8 @@ bool QtPanelWindowSupport::isCompositing() const {
 
 void QtPanelWindowSupport::prepareFloatingPanel(QWindow&) {}
 
+bool QtPanelWindowSupport::canPlaceWindows() const { return !isCompositing(); }
+
 bool QtPanelWindowSupport::isMouseButtonPressed() const { return QGuiApplication::mouseButtons() != Qt::NoButton; }
 
 }  // namespace halvorn
