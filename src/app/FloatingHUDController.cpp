@@ -57,7 +57,12 @@ std::optional<ScreenRect> FloatingHUDController::panelFrame() const {
     return screens_->fromGlobal(panel_->geometry());
 }
 
-void FloatingHUDController::setPanelFrame(const ScreenRect& frame) { panel_->setGeometry(screens_->toGlobal(frame)); }
+void FloatingHUDController::setPanelFrame(const ScreenRect& frame) {
+    const QRect geometry = screens_->toGlobal(frame);
+    // A fixed size also tells tiling compositors that the window floats rather than fills a tile.
+    panel_->setFixedSize(geometry.size());
+    panel_->setGeometry(geometry);
+}
 
 void FloatingHUDController::showPanel() {
     // A hidden window loses its desktop and taskbar states: they are given again each time.
