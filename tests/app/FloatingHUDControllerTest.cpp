@@ -6,6 +6,7 @@
 #include "FloatingHUDPanel.h"
 #include "StoreHarness.h"
 #include "capsule/FloatingHUDView.h"
+#include "components/TextLine.h"
 #include "fake/FakePanelWindowSupport.h"
 #include "fake/FakeScreens.h"
 
@@ -198,6 +199,20 @@ TEST_F(FloatingHUDControllerTest, WindowTakesTheCapsulesShape) {
         controller.reset();
         resetParts();
     }
+}
+
+TEST_F(FloatingHUDControllerTest, CapsuleAloneKeepsMonitoringAndUpdating) {
+    launch([](QuotaSettings& s) { s.isStatusBarEnabled = false; });
+    store->startIfNeeded();
+    EXPECT_TRUE(store->isMonitoringActive());
+    metrics = SystemMetrics::make(now, 0.42, 10, 100);
+    refresh();
+    EXPECT_EQ(controller->panel()->content()->cpuText()->text(), QStringLiteral("C 42%"));
+
+    // The quick menu's item flips the setting; the capsule follows.
+    change([](QuotaSettings& s) { s.showFloatingHUD = false; });
+    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_FALSE(store->isMonitoringActive()) << "nothing left to show";
 }
 
 TEST_F(FloatingHUDControllerTest, NothingWithoutAStore) {
