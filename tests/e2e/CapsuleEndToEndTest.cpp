@@ -196,6 +196,11 @@ TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
     EXPECT_EQ(shown.geometry, QRect(screenWidth - 16 - 184, panelHeight + 10, 184, 54));
     expectNoBox(shown, "first-launch");
     EXPECT_FALSE(defaults().contains(anchorX)) << "the program's own placement is not saved";
+    // Translucent (a 32-bit window) exactly when a compositing manager runs.
+    const std::string info = testing::runProgram("/usr/bin/xwininfo", {"-id", std::to_string(shown.id)},
+                                                 {{"DISPLAY", display}}, scratch.path(), 10s)
+                                 .out;
+    EXPECT_NE(info.find(GetParam() ? "Depth: 32" : "Depth: 24"), std::string::npos) << info;
     EXPECT_NE(xprop({"-id", std::to_string(shown.id), "_NET_WM_STATE"}).find("_NET_WM_STATE_SKIP_TASKBAR"),
               std::string::npos);
 
@@ -205,7 +210,14 @@ TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == other.id; }, 10s))
         << "xlogo is active: " << xprop({"-root", "_NET_ACTIVE_WINDOW"}) << " vs " << other.id;
     testing::xdotool(display, {"windowraise", std::to_string(other.id)});
-    std::this_thread::sleep_for(500ms);
+    // Openbox keeps windows with the above state over normal ones: last in the stacking list.
+    const auto stackedAbove = [&] {
+        const std::string stacking = xprop({"-root", "_NET_CLIENT_LIST_STACKING"});
+        const auto position = [&](uint32_t id) { return stacking.find(QString::asprintf("0x%x", id).toStdString()); };
+        return position(shown.id) != std::string::npos && position(other.id) != std::string::npos &&
+               position(shown.id) > position(other.id);
+    };
+    EXPECT_TRUE(waitUntil(stackedAbove, 5s)) << xprop({"-root", "_NET_CLIENT_LIST_STACKING"});
     expectNoBox(shown, "above-raised-window");
 
     // A click on the capsule's background leaves xlogo active.
