@@ -93,6 +93,7 @@ void FloatingHUDController::createPanel(PanelPlacement::PanelSize size) {
         std::make_unique<FloatingHUDPanel>(*store_, windowSupport_->isCompositing(), windowSupport_->canPlaceWindows());
     setPanelFrame(frame);
     panel_->winId();  // the native window, for the desktop hints before it is shown
+    panel_->prepareShape();
     lastWidthKey_ = PanelPlacement::sizeKey({frame.width, frame.height});
     showPanel();
     connect(panel_.get(), &FloatingHUDPanel::moved, this, &FloatingHUDController::panelMoved);

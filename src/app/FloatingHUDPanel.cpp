@@ -40,6 +40,11 @@ void FloatingHUDPanel::updateShape() {
     }
 }
 
+void FloatingHUDPanel::prepareShape() {
+    content_->setGeometry(rect());
+    updateShape();
+}
+
 void FloatingHUDPanel::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     emit moved();

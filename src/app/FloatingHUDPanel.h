@@ -24,6 +24,10 @@ public:
     bool translucent() const { return translucent_; }
     // From the press on the background until its release, when the window follows the pointer.
     bool isDragging() const { return dragging_; }
+    // Lays out the content for the window's size and cuts the window to the capsule. Called before
+    // the window is first shown: a compositor that sees it mapped unshaped may keep showing its
+    // full rectangle.
+    void prepareShape();
 
 signals:
     // The window's position changed, by a drag or by the program; also sent once more as a drag
