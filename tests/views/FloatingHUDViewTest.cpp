@@ -160,6 +160,22 @@ TEST_F(FloatingHUDViewTest, ApplicationButtons) {
     QCoreApplication::processEvents();
     ASSERT_FALSE(workspace->activations.empty());
     EXPECT_EQ(workspace->activations.back(), 501);
+    EXPECT_EQ(v.apps()->buttons()[1]->iconOpacity(), 0.78) << "the click alone changes nothing";
+
+    // The activation the desktop reports moves the icons and their opacity.
+    workspace->frontmost = 501;
+    workspace->emitActivated(501);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(v.apps()->buttons().size(), 2u);
+    EXPECT_EQ(v.apps()->buttons()[0]->toolTip(), QStringLiteral("Editor"));
+    EXPECT_EQ(v.apps()->buttons()[0]->iconOpacity(), 1.0);
+    EXPECT_EQ(v.apps()->buttons()[1]->iconOpacity(), 0.78);
+
+    // The same list again leaves the buttons as they are.
+    const CapsuleAppStrip* strip = v.apps();
+    workspace->emitActivated(501);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.apps(), strip);
 }
 
 TEST_F(FloatingHUDViewTest, SpacingByDensity) {

@@ -52,10 +52,19 @@ double FloatingHUDView::appSpacing(BarDensity density) { return appIconSpacing(d
 
 FloatingHUDView::FloatingHUDView(AppStateStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setObjectName(QStringLiteral("FloatingHUDView"));
-    connect(&store_, &AppStateStore::settingsChanged, this, &FloatingHUDView::rebuild);
-    connect(&store_, &AppStateStore::runningAppsChanged, this, &FloatingHUDView::rebuild);
+    connect(&store_, &AppStateStore::settingsChanged, this, &FloatingHUDView::contentChanged);
+    // Sent on every focus change: most leave the visible applications as they were.
+    connect(&store_, &AppStateStore::runningAppsChanged, this, &FloatingHUDView::contentChanged);
     connect(&store_, &AppStateStore::snapshotChanged, this, &FloatingHUDView::showFigures);
     connect(&store_, &AppStateStore::systemMetricsChanged, this, &FloatingHUDView::showFigures);
+    rebuild();
+}
+
+void FloatingHUDView::contentChanged() {
+    if (shownSettings_ == store_.settings() && shownApps_ == store_.visibleBarApps()) {
+        showFigures();
+        return;
+    }
     rebuild();
 }
 
@@ -71,6 +80,8 @@ void FloatingHUDView::rebuild() {
     apps_ = nullptr;
 
     const QuotaSettings& settings = store_.settings();
+    shownSettings_ = settings;
+    shownApps_ = store_.visibleBarApps();
     const double s = settings.clampedIconSize();
     row_ = new QWidget(this);
     row_->setObjectName(QStringLiteral("capsuleRow"));
@@ -96,7 +107,7 @@ void FloatingHUDView::rebuild() {
         pair->addWidget(memoryText_);
         rowLayout_->addLayout(pair);
     }
-    const std::vector<RunningAppItem> visible = store_.visibleBarApps();
+    const std::vector<RunningAppItem>& visible = shownApps_;
     if (!visible.empty()) {
         divider_ = new CapsuleDivider;
         rowLayout_->addWidget(divider_, 0, Qt::AlignVCenter);

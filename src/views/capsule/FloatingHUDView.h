@@ -1,10 +1,15 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
+#include "RunningAppItem.h"
 #include "components/StatusTheme.h"
+#include "model/QuotaSettings.h"
 #include "model/SettingsEnums.h"
 
 class QHBoxLayout;
@@ -63,6 +68,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Rebuilds the row when the settings or the applications on show changed.
+    void contentChanged();
     void rebuild();
     void showFigures();
     void placeRow();
@@ -70,6 +77,8 @@ private:
     AppStateStore& store_;
     bool opaque_ = false;
     StatusTheme theme_;
+    std::optional<QuotaSettings> shownSettings_;
+    std::vector<RunningAppItem> shownApps_;
 
     QPointer<QWidget> row_;
     QHBoxLayout* rowLayout_ = nullptr;
