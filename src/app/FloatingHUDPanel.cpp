@@ -29,9 +29,8 @@ FloatingHUDPanel::FloatingHUDPanel(AppStateStore& store, bool translucent, bool 
 }
 
 void FloatingHUDPanel::updateShape() {
-    // Cut to the capsule also when composited: compositors that take the window for opaque
-    // (seen with xcompmgr and picom under Xvfb) would otherwise show a dark box, and the clear
-    // margin lets clicks through to the windows below.
+    // Cut to the capsule also when composited: the clear margin then lets clicks through to the
+    // windows below, and a compositor that stops blending (or never did) shows no box around it.
     const QRegion shape = content_->capsuleRegion().translated(content_->pos());
     if (shape.isEmpty()) {
         clearMask();
