@@ -43,7 +43,7 @@ protected:
         display = x.display();
 
         std::ofstream(home / "tint2rc") << R"(
-panel_items = T
+panel_items = TS
 panel_size = 100% 30
 panel_position = top center horizontal
 panel_layer = top
@@ -54,6 +54,8 @@ rounded = 0
 border_width = 0
 panel_background_id = 1
 taskbar_mode = single_desktop
+systray_icon_size = 22
+systray_padding = 4 2 4
 )";
         start("tint2", {"/usr/bin/tint2", "-c", (home / "tint2rc").string()});
         ASSERT_TRUE(waitUntil([&] { return workArea().top() == panelHeight; }, 20s)) << "tint2 reserves its strut";
@@ -269,6 +271,70 @@ TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
     EXPECT_EQ(shown.geometry.right(), dragged.right());
     EXPECT_EQ(shown.geometry.top(), dragged.top());
     expectNoBox(shown, "resources-on");
+}
+
+// The tray's quick menu hides the capsule and shows it again where it was.
+TEST_P(CapsuleEndToEndTest, QuickMenuHidesAndShowsIt) {
+    QuotaSettings settings;
+    settings.showFloatingHUD = true;
+    writeDefaults(settings, std::make_pair(700.0, 500.0));
+    const WindowInfo shown = launch();
+    EXPECT_EQ(shown.geometry.topRight(), QPoint(699, screenHeight - 500));
+
+    // The fallback tray icon sits in tint2's tray at the right end of the panel.
+    std::optional<WindowInfo> icon;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& w : testing::listWindows(display)) {
+                if (w.pid == static_cast<uint32_t>(halvorn->pid()) && !w.topLevel && w.viewable &&
+                    w.geometry.bottom() < panelHeight && w.geometry.width() > 4) {
+                    icon = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        30s))
+        << "the tray icon is embedded in tint2; the program's windows:" << [&] {
+               std::string ours;
+               for (const auto& w : testing::listWindows(display)) {
+                   if (w.pid != static_cast<uint32_t>(halvorn->pid())) continue;
+                   ours += QStringLiteral(" [%1 %2,%3 %4x%5%6%7]")
+                               .arg(w.name)
+                               .arg(w.geometry.x())
+                               .arg(w.geometry.y())
+                               .arg(w.geometry.width())
+                               .arg(w.geometry.height())
+                               .arg(w.viewable ? " viewable" : "")
+                               .arg(w.topLevel ? " top" : "")
+                               .toStdString();
+               }
+               save("tray-missing", testing::screenshot(display));
+               return ours;
+           }();
+
+    const auto toggleFromMenu = [&] {
+        testing::click(display, icon->geometry.center(), 3);
+        const bool menuShown = waitUntil(
+            [&] {
+                for (const auto& w : testing::listWindows(display)) {
+                    if (w.pid == static_cast<uint32_t>(halvorn->pid()) && w.topLevel && w.viewable &&
+                        w.overrideRedirect && w.geometry.height() > 60)
+                        return true;
+                }
+                return false;
+            },
+            10s);
+        ASSERT_TRUE(menuShown) << "a right click opens the quick menu";
+        save("quick-menu", testing::screenshot(display));
+        // The second item shows or hides the capsule.
+        testing::xdotool(display, {"key", "--delay", "150", "Down", "Down", "Return"});
+    };
+    toggleFromMenu();
+    EXPECT_TRUE(waitUntil([&] { return !capsule(); }, 10s)) << "the menu hides the capsule";
+    toggleFromMenu();
+    ASSERT_TRUE(waitUntil([&] { return capsule().has_value(); }, 10s)) << "and shows it again";
+    EXPECT_EQ(capsule()->geometry, shown.geometry) << "where it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, CapsuleEndToEndTest, ::testing::Values(false, true),
