@@ -230,5 +230,27 @@ TEST_F(FloatingHUDViewTest, PaintsOpaqueOrGlass) {
     }
 }
 
+TEST_F(FloatingHUDViewTest, FollowsLightAndDarkPalettes) {
+    FloatingHUDView& v = show(QuotaSettings{});
+    v.setOpaqueBackground(true);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        QPalette palette = v.palette();
+        palette.setColor(QPalette::Window, dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xf2, 0xf2, 0xf2));
+        palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        v.setPalette(palette);
+        QImage image(v.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        v.render(&image, {}, {}, QWidget::DrawChildren);
+        const QColor fill = image.pixelColor(v.capsuleRect().left() + 20, v.capsuleRect().top() + 3);
+        if (dark) {
+            EXPECT_LT(fill.lightness(), 80);
+        } else {
+            EXPECT_GT(fill.lightness(), 200);
+        }
+        EXPECT_EQ(v.quotaText()->color(), dark ? QColor(Qt::white) : QColor(Qt::black));
+    }
+}
+
 }  // namespace
 }  // namespace halvorn
