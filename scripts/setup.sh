@@ -10,7 +10,7 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth openbox tint2 x11-utils xdotool dbus dbus-x11 xfce4-panel xfconf
+  xvfb xauth openbox tint2 x11-utils xdotool dbus dbus-x11 xfce4-panel xfconf xcompmgr x11-apps
   fonts-noto-cjk
 )
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "AppStateStore.h"
+#include "FloatingHUDController.h"
 #include "ManagerWindowController.h"
 #include "StatusBarController.h"
 
@@ -15,12 +16,15 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
 void AppDelegate::applicationDidFinishLaunching() {
     AppStateStore& store = AppStateStore::shared();
     StatusBarController::shared().attach(store);
-    // The capsule attaches here, between the status item and the console, once its controller
-    // exists: FloatingHUDController::shared().attach(store), and its sync() joins the render
-    // callback below, after the status item's; the console's "重置悬浮条位置" then calls its
-    // resetPositionToDefault() through ManagerWindowController::resetCapsulePosition.
+    FloatingHUDController::shared().attach(store);
     ManagerWindowController::shared().attach(store);
-    store.onRenderStateChanged = [] { StatusBarController::shared().sync(); };
+    ManagerWindowController::shared().resetCapsulePosition = [] {
+        FloatingHUDController::shared().resetPositionToDefault();
+    };
+    store.onRenderStateChanged = [] {
+        StatusBarController::shared().sync();
+        FloatingHUDController::shared().sync();
+    };
     store.startIfNeeded();
     ManagerWindowController::shared().showWindow();
 }

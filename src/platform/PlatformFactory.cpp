@@ -7,6 +7,9 @@
 #include "TrayStatusItem.h"
 #include "qt/FileDialogImagePicker.h"
 #include "qt/FileSystemDirectoryWatcher.h"
+#include "qt/QtPanelWindowSupport.h"
+#include "qt/QtScreens.h"
+#include "x11/X11PanelWindowSupport.h"
 #include "x11/X11Workspace.h"
 #include "xdg/AutostartLoginItem.h"
 #include "xdg/JsonFileUserDefaults.h"
@@ -39,6 +42,13 @@ std::unique_ptr<ImageFilePicker> makeImageFilePicker() { return std::make_unique
 std::unique_ptr<Workspace> makeWorkspace() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) return makeX11Workspace();
     return makeNullWorkspace();
+}
+
+std::unique_ptr<Screens> makeScreens() { return std::make_unique<QtScreens>(); }
+
+std::unique_ptr<PanelWindowSupport> makePanelWindowSupport() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return makeX11PanelWindowSupport();
+    return std::make_unique<QtPanelWindowSupport>();
 }
 
 std::unique_ptr<StatusItem> makeStatusItem() { return std::make_unique<TrayStatusItem>(); }

@@ -6,6 +6,8 @@
 #include "DirectoryWatcher.h"
 #include "ImageFilePicker.h"
 #include "LoginItemService.h"
+#include "PanelWindowSupport.h"
+#include "Screens.h"
 #include "StatusItem.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
@@ -19,6 +21,11 @@ std::unique_ptr<LoginItemService> makeLoginItemService();
 std::unique_ptr<ImageFilePicker> makeImageFilePicker();
 // X11 when the program runs on Qt's X11 platform; otherwise a workspace that lists nothing.
 std::unique_ptr<Workspace> makeWorkspace();
+
+// The screens as the toolkit reports them, converted to the capsule's coordinates.
+std::unique_ptr<Screens> makeScreens();
+// The floating capsule's window hints: X11's when the program runs on Qt's X11 platform.
+std::unique_ptr<PanelWindowSupport> makePanelWindowSupport();
 
 // The tray item: our StatusNotifierItem, or the XEmbed tray icon where no watcher runs.
 std::unique_ptr<StatusItem> makeStatusItem();

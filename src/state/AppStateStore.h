@@ -117,6 +117,14 @@ public:
     void resetCustomIcon();
     void setLaunchAtLogin(bool enabled);
 
+    // Single numbers kept in the user defaults beside the settings (the capsule's corner). A value
+    // is present when the key holds anything; it reads as 0 when that is not a number. Writes
+    // report whether they were stored.
+    bool hasPreference(std::string_view key) const;
+    double preferenceDouble(std::string_view key) const;
+    bool setPreferenceDouble(std::string_view key, double value);
+    bool removePreference(std::string_view key);
+
     // Running applications.
     void refreshRunningApps();
     void activateApp(const RunningAppItem& item);

@@ -1,0 +1,83 @@
+#include "FloatingHUDPanel.h"
+
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "capsule/FloatingHUDView.h"
+
+namespace halvorn {
+
+FloatingHUDPanel::FloatingHUDPanel(AppStateStore& store, bool translucent, bool followPointer)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::NoDropShadowWindowHint),
+      translucent_(translucent),
+      followPointer_(followPointer) {
+    setObjectName(QStringLiteral("HalvornCapsule"));
+    setWindowTitle(QStringLiteral("Halvorn"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+    // Chosen before the native window exists: it decides the window's visual.
+    if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content_ = new FloatingHUDView(store, this);
+    content_->setOpaqueBackground(!translucent_);
+    layout->addWidget(content_);
+    connect(content_, &FloatingHUDView::capsuleGeometryChanged, this, &FloatingHUDPanel::updateShape);
+}
+
+void FloatingHUDPanel::updateShape() {
+    // Cut to the capsule also when composited: the clear margin then lets clicks through to the
+    // windows below, and a compositor that stops blending (or never did) shows no box around it.
+    const QRegion shape = content_->capsuleRegion().translated(content_->pos());
+    if (shape.isEmpty()) {
+        clearMask();
+    } else {
+        setMask(shape);
+    }
+}
+
+void FloatingHUDPanel::prepareShape() {
+    content_->setGeometry(rect());
+    updateShape();
+}
+
+void FloatingHUDPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    emit moved();
+}
+
+void FloatingHUDPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateShape();
+}
+
+void FloatingHUDPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    // Where the program may not place windows (Wayland) the compositor moves it. On X11 the window
+    // follows the pointer itself: a window manager's move reports the new place only after the
+    // button is up, too late to tell the user's move from the program's.
+    if (!followPointer_) {
+        if (windowHandle()) windowHandle()->startSystemMove();
+        return;
+    }
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void FloatingHUDPanel::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging_) return QWidget::mouseMoveEvent(event);
+    move(event->globalPosition().toPoint() - dragOffset_);
+}
+
+void FloatingHUDPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && dragging_) {
+        emit moved();
+        dragging_ = false;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace halvorn

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+namespace halvorn {
+
+class AppStateStore;
+class FloatingHUDView;
+
+// The capsule's window: frameless, above other windows, never takes the focus nor activates the
+// program when clicked, and moves when dragged by its background. It is cut to the capsule's
+// shape; with `translucent` (a compositor blends it) the glass is see-through, otherwise opaque,
+// since an unblended translucent pixel shows black.
+class FloatingHUDPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `followPointer`: the window moves itself during a drag; otherwise the window manager or
+    // compositor is asked to move it.
+    FloatingHUDPanel(AppStateStore& store, bool translucent, bool followPointer);
+
+    FloatingHUDView* content() const { return content_; }
+    bool translucent() const { return translucent_; }
+    // From the press on the background until its release, when the window follows the pointer.
+    bool isDragging() const { return dragging_; }
+    // Lays out the content for the window's size and cuts the window to the capsule. Called before
+    // the window is first shown: a compositor that sees it mapped unshaped may keep showing its
+    // full rectangle.
+    void prepareShape();
+
+signals:
+    // The window's position changed, by a drag or by the program; also sent once more as a drag
+    // ends, while `isDragging()` still holds, since the window manager's word on the last move
+    // may only arrive after the release.
+    void moved();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void updateShape();
+
+    FloatingHUDView* content_ = nullptr;
+    bool translucent_;
+    bool followPointer_;
+    bool dragging_ = false;
+    QPoint dragOffset_;  // from the window's top-left corner to the pointer
+};
+
+}  // namespace halvorn

@@ -1,0 +1,77 @@
+#include "X11PanelWindowSupport.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QWindow>
+
+#include "qt/QtPanelWindowSupport.h"
+
+namespace halvorn::x11 {
+
+namespace {
+
+constexpr uint32_t allDesktops = 0xFFFFFFFF;
+
+}  // namespace
+
+X11PanelWindowSupport::X11PanelWindowSupport(std::unique_ptr<XcbConnection> connection)
+    : connection_(std::move(connection)) {}
+
+xcb_atom_t X11PanelWindowSupport::atom(const char* name) const {
+    xcb_connection_t* c = connection_->get();
+    XcbPointer<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
+bool X11PanelWindowSupport::isCompositing() const {
+    if (connection_->failed()) return false;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(connection_->screenNumber());
+    const xcb_atom_t selection = atom(name.c_str());
+    if (selection == XCB_NONE) return false;
+    xcb_connection_t* c = connection_->get();
+    XcbPointer<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return reply && reply->owner != XCB_NONE;
+}
+
+void X11PanelWindowSupport::prepareFloatingPanel(QWindow& window) {
+    if (connection_->failed()) return;
+    xcb_connection_t* c = connection_->get();
+    xcb_ewmh_connection_t* ewmh = connection_->ewmh();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    // Before mapping the window manager reads these properties as they are; the toolkit adds its
+    // own states (above) to the list when it maps the window and keeps ours.
+    xcb_ewmh_set_wm_desktop(ewmh, id, allDesktops);
+    std::vector<xcb_atom_t> states = {ewmh->_NET_WM_STATE_STICKY, ewmh->_NET_WM_STATE_SKIP_TASKBAR,
+                                      ewmh->_NET_WM_STATE_SKIP_PAGER, ewmh->_NET_WM_STATE_ABOVE};
+    xcb_ewmh_set_wm_state(ewmh, id, static_cast<uint32_t>(states.size()), states.data());
+    // A round trip: the server holds the hints before the toolkit's own connection maps the window.
+    XcbPointer<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+bool X11PanelWindowSupport::isMouseButtonPressed() const {
+    if (connection_->failed()) return false;
+    xcb_connection_t* c = connection_->get();
+    XcbPointer<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root()), nullptr));
+    if (!reply) return false;
+    constexpr uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3 |
+                                 XCB_KEY_BUT_MASK_BUTTON_4 | XCB_KEY_BUT_MASK_BUTTON_5;
+    return (reply->mask & buttons) != 0;
+}
+
+}  // namespace halvorn::x11
+
+namespace halvorn {
+
+std::unique_ptr<PanelWindowSupport> makeX11PanelWindowSupport() {
+    if (auto connection = x11::XcbConnection::open()) {
+        return std::make_unique<x11::X11PanelWindowSupport>(std::move(connection));
+    }
+    return std::make_unique<QtPanelWindowSupport>();
+}
+
+}  // namespace halvorn

@@ -1,0 +1,344 @@
+// The capsule of the real program on a real desktop: Xvfb, openbox and tint2 reserving the top 30
+// pixels, once without and once with a compositing manager. It must open 16/10 from the top-right
+// corner of the usable area, remember where it is dragged, keep its top-right corner when it
+// grows, stay above a raised window, leave the active window active when clicked and show no box
+// around the capsule. Screenshots of each step are kept in the build folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "DesktopSession.h"
+#include "TemporaryDirectory.h"
+#include "X11TestSupport.h"
+#include "model/SettingsDocument.h"
+
+namespace halvorn {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::waitUntil;
+using testing::WindowInfo;
+
+constexpr const char* anchorX = "com.morvanta.halvorn.hud.v3.topRightX";
+constexpr const char* anchorY = "com.morvanta.halvorn.hud.v3.topRightY";
+constexpr int screenWidth = 1024;
+constexpr int screenHeight = 768;
+constexpr int panelHeight = 30;
+
+class CapsuleEndToEndTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        prefix = GetParam() ? "capsule-composited" : "capsule-plain";
+        home = scratch.path() / "home";
+        std::filesystem::create_directories(home / ".config/halvorn");
+        std::filesystem::create_directories(scratch.path() / "tmp");
+        std::filesystem::create_directories(screenshots);
+        std::string error;
+        ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
+        display = x.display();
+
+        std::ofstream(home / "tint2rc") << R"(
+panel_items = TS
+panel_size = 100% 30
+panel_position = top center horizontal
+panel_layer = top
+panel_dock = 0
+strut_policy = follow_size
+background_color = #2b303b 100
+rounded = 0
+border_width = 0
+panel_background_id = 1
+taskbar_mode = single_desktop
+systray_icon_size = 22
+systray_padding = 4 2 4
+)";
+        start("tint2", {"/usr/bin/tint2", "-c", (home / "tint2rc").string()});
+        ASSERT_TRUE(waitUntil([&] { return workArea().top() == panelHeight; }, 20s)) << "tint2 reserves its strut";
+        if (GetParam()) {
+            start("xcompmgr", {"/usr/bin/xcompmgr"});
+            std::this_thread::sleep_for(1s);  // it takes the selection as it starts
+        }
+        // A light normal window under the capsule's corner: a dark box would show against it.
+        start("xlogo", {"/usr/bin/xlogo", "-bg", "white", "-fg", "#e8e8e8", "-geometry", "700x300+320+20", "-xrm",
+                        "*input: true"});
+        ASSERT_TRUE(waitUntil([&] { return window("xlogo").has_value(); }, 15s));
+    }
+
+    void TearDown() override {
+        halvorn.reset();
+        helpers.clear();
+        x.stop();
+    }
+
+    std::map<std::string, std::string> environment() const {
+        return {{"HOME", home.string()},
+                {"XDG_CONFIG_HOME", (home / ".config").string()},
+                {"XDG_DATA_HOME", (home / ".local/share").string()},
+                {"TMPDIR", (scratch.path() / "tmp").string()},
+                {"DISPLAY", display},
+                {"LC_ALL", "C.UTF-8"}};
+    }
+
+    void start(const std::string& name, const std::vector<std::string>& argv) {
+        helpers.push_back(std::make_unique<testing::ChildProcess>(
+            argv, environment(), testing::ChildOutput::log(screenshots / (prefix + "-" + name + ".log"))));
+    }
+
+    std::string xprop(const std::vector<std::string>& arguments) const {
+        return testing::runProgram("/usr/bin/xprop", arguments, {{"DISPLAY", display}}, scratch.path(), 10s).out;
+    }
+
+    // The usable area the window manager publishes.
+    QRect workArea() const {
+        const std::string out = xprop({"-root", "_NET_WORKAREA"});
+        int x0 = 0, y0 = 0, w = 0, h = 0;
+        const auto equals = out.find('=');
+        if (equals == std::string::npos ||
+            std::sscanf(out.c_str() + equals + 1, " %d, %d, %d, %d", &x0, &y0, &w, &h) != 4)
+            return {};
+        return {x0, y0, w, h};
+    }
+
+    uint32_t activeWindow() const {
+        const std::string out = xprop({"-root", "_NET_ACTIVE_WINDOW"});
+        const auto hash = out.find('#');
+        return hash == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(out.substr(hash + 1), nullptr, 16));
+    }
+
+    std::optional<WindowInfo> window(const QString& windowClass) const {
+        for (const auto& w : testing::listWindows(display)) {
+            if (w.viewable && w.windowClass.compare(windowClass, Qt::CaseInsensitive) == 0 && w.geometry.width() > 20)
+                return w;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<WindowInfo> capsule() const {
+        for (const auto& w : testing::listWindows(display)) {
+            if (halvorn && w.viewable && w.pid == static_cast<uint32_t>(halvorn->pid()) && w.name == "Halvorn" &&
+                w.geometry.height() == 54)
+                return w;
+        }
+        return std::nullopt;
+    }
+
+    void writeDefaults(const QuotaSettings& settings, std::optional<std::pair<double, double>> anchor) {
+        nlohmann::json defaults = nlohmann::json::object();
+        defaults[std::string(settingsDefaultsKey)] = encodeSettingsDocument(settings);
+        if (anchor) {
+            defaults[anchorX] = anchor->first;
+            defaults[anchorY] = anchor->second;
+        }
+        std::ofstream(home / ".config/halvorn/defaults.json") << defaults.dump();
+    }
+
+    nlohmann::json defaults() const {
+        std::ifstream in(home / ".config/halvorn/defaults.json");
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+
+    WindowInfo launch() {
+        halvorn.reset();
+        auto env = environment();
+        env["QT_QPA_PLATFORM"] = "xcb";
+        halvorn =
+            std::make_unique<testing::ChildProcess>(std::vector<std::string>{HALVORN_EXECUTABLE}, env,
+                                                    testing::ChildOutput::log(screenshots / (prefix + "-halvorn.log")));
+        std::optional<WindowInfo> shown;
+        const bool appeared = waitUntil(
+            [&] {
+                shown = capsule();
+                return shown && testing::colourCount(testing::screenshot(display), shown->geometry) > 12;
+            },
+            30s);
+        EXPECT_TRUE(appeared) << "the capsule shows";
+        return shown.value_or(WindowInfo{});
+    }
+
+    // The capsule's corner pixel against the window below: the same colour (light), not a box.
+    void expectNoBox(const WindowInfo& shown, const std::string& step) {
+        const QImage image = testing::screenshot(display);
+        save(step, image);
+        const QRect g = shown.geometry;
+        for (const QPoint corner : {g.topLeft() + QPoint(1, 1), g.bottomRight() - QPoint(1, 1)}) {
+            const QColor c = image.pixelColor(corner);
+            EXPECT_GT(c.lightness(), 200)
+                << step << ": a dark pixel at " << corner.x() << "," << corner.y() << " around the capsule";
+        }
+        EXPECT_GT(testing::colourCount(image, g.adjusted(12, 12, -12, -12)), 12) << step << ": the capsule is drawn";
+    }
+
+    void save(const std::string& step, const QImage& image) const {
+        image.save(QString::fromStdString((screenshots / (prefix + "-" + step + ".png")).string()));
+    }
+
+    testing::TemporaryDirectory scratch;
+    std::filesystem::path home;
+    const std::filesystem::path screenshots = HALVORN_E2E_SCREENSHOTS;
+    std::string prefix;
+    testing::XSession x;
+    std::string display;
+    std::vector<std::unique_ptr<testing::ChildProcess>> helpers;
+    std::unique_ptr<testing::ChildProcess> halvorn;
+};
+
+TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
+    QuotaSettings settings;
+    settings.showFloatingHUD = true;
+    settings.quotaBarFormat = QuotaBarFormat::both;  // 28 + 24 + 88 + 44 = 184 wide
+    settings.showResourcesInBar = false;
+    settings.showRunningAppsInBar = false;
+    writeDefaults(settings, std::nullopt);
+
+    // First launch: 16 from the right edge, 10 below the panel.
+    WindowInfo shown = launch();
+    EXPECT_EQ(shown.geometry, QRect(screenWidth - 16 - 184, panelHeight + 10, 184, 54));
+    expectNoBox(shown, "first-launch");
+    EXPECT_FALSE(defaults().contains(anchorX)) << "the program's own placement is not saved";
+    // Translucent (a 32-bit window) exactly when a compositing manager runs.
+    const std::string info = testing::runProgram("/usr/bin/xwininfo", {"-id", std::to_string(shown.id)},
+                                                 {{"DISPLAY", display}}, scratch.path(), 10s)
+                                 .out;
+    EXPECT_NE(info.find(GetParam() ? "Depth: 32" : "Depth: 24"), std::string::npos) << info;
+    EXPECT_NE(xprop({"-id", std::to_string(shown.id), "_NET_WM_STATE"}).find("_NET_WM_STATE_SKIP_TASKBAR"),
+              std::string::npos);
+
+    // Stays above a normal window that is raised and activated.
+    const WindowInfo other = *window("xlogo");
+    testing::xdotool(display, {"windowactivate", std::to_string(other.id)});
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == other.id; }, 10s))
+        << "xlogo is active: " << xprop({"-root", "_NET_ACTIVE_WINDOW"}) << " vs " << other.id;
+    testing::xdotool(display, {"windowraise", std::to_string(other.id)});
+    // Openbox keeps windows with the above state over normal ones: last in the stacking list.
+    const auto stackedAbove = [&] {
+        const std::string stacking = xprop({"-root", "_NET_CLIENT_LIST_STACKING"});
+        const auto position = [&](uint32_t id) { return stacking.find(QString::asprintf("0x%x", id).toStdString()); };
+        return position(shown.id) != std::string::npos && position(other.id) != std::string::npos &&
+               position(shown.id) > position(other.id);
+    };
+    EXPECT_TRUE(waitUntil(stackedAbove, 5s)) << xprop({"-root", "_NET_CLIENT_LIST_STACKING"});
+    expectNoBox(shown, "above-raised-window");
+
+    // A click on the capsule's background leaves xlogo active.
+    const QPoint background(shown.geometry.left() + 9 + 4, shown.geometry.center().y());
+    testing::click(display, background, 1);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(activeWindow(), other.id) << "clicking the capsule does not take the focus";
+
+    // A drag writes both keys: the new top-right corner, y counted up from the screen's bottom.
+    const QPoint grip(shown.geometry.left() + 60, shown.geometry.center().y());
+    testing::xdotool(display, {"mousemove", std::to_string(grip.x()), std::to_string(grip.y())});
+    testing::xdotool(display, {"mousedown", "1"});
+    for (int step = 1; step <= 10; ++step) {
+        testing::xdotool(display,
+                         {"mousemove", std::to_string(grip.x() - 30 * step), std::to_string(grip.y() + 25 * step)});
+        std::this_thread::sleep_for(50ms);
+    }
+    testing::xdotool(display, {"mouseup", "1"});
+    QRect dragged;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto now = capsule();
+            if (!now || now->geometry.topLeft() == shown.geometry.topLeft()) return false;
+            dragged = now->geometry;
+            const nlohmann::json d = defaults();
+            return d.contains(anchorX) && d.contains(anchorY) &&
+                   d[anchorX].get<double>() == dragged.left() + dragged.width() &&
+                   d[anchorY].get<double>() == screenHeight - dragged.top();
+        },
+        15s))
+        << "the drag moves the capsule and saves its corner; now at " << capsule().value_or(WindowInfo{}).geometry.x()
+        << "," << capsule().value_or(WindowInfo{}).geometry.y() << ", saved " << defaults().dump();
+    EXPECT_LT(dragged.left(), shown.geometry.left() - 200);
+
+    // Later syncs (the resources are sampled every few seconds) leave it there.
+    std::this_thread::sleep_for(4s);
+    ASSERT_TRUE(capsule());
+    EXPECT_EQ(capsule()->geometry, dragged);
+    expectNoBox(*capsule(), "dragged");
+
+    // With the resources on it is 84 wider, grown to the left: the top-right corner stays.
+    const auto saved = std::make_pair(defaults()[anchorX].get<double>(), defaults()[anchorY].get<double>());
+    settings.showResourcesInBar = true;
+    writeDefaults(settings, saved);
+    shown = launch();
+    EXPECT_EQ(shown.geometry.width(), 184 + 84);
+    EXPECT_EQ(shown.geometry.right(), dragged.right());
+    EXPECT_EQ(shown.geometry.top(), dragged.top());
+    expectNoBox(shown, "resources-on");
+}
+
+// The tray's quick menu hides the capsule and shows it again where it was.
+TEST_P(CapsuleEndToEndTest, QuickMenuHidesAndShowsIt) {
+    QuotaSettings settings;
+    settings.showFloatingHUD = true;
+    writeDefaults(settings, std::make_pair(700.0, 500.0));
+    const WindowInfo shown = launch();
+    EXPECT_EQ(shown.geometry.topRight(), QPoint(699, screenHeight - 500));
+
+    // The fallback tray icon sits in tint2's tray at the right end of the panel.
+    std::optional<WindowInfo> icon;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& w : testing::listWindows(display)) {
+                if (w.pid == static_cast<uint32_t>(halvorn->pid()) && !w.topLevel && w.viewable &&
+                    w.geometry.bottom() < panelHeight && w.geometry.width() > 4) {
+                    icon = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        30s))
+        << "the tray icon is embedded in tint2; the program's windows:" << [&] {
+               std::string ours;
+               for (const auto& w : testing::listWindows(display)) {
+                   if (w.pid != static_cast<uint32_t>(halvorn->pid())) continue;
+                   ours += QStringLiteral(" [%1 %2,%3 %4x%5%6%7]")
+                               .arg(w.name)
+                               .arg(w.geometry.x())
+                               .arg(w.geometry.y())
+                               .arg(w.geometry.width())
+                               .arg(w.geometry.height())
+                               .arg(w.viewable ? " viewable" : "")
+                               .arg(w.topLevel ? " top" : "")
+                               .toStdString();
+               }
+               save("tray-missing", testing::screenshot(display));
+               return ours;
+           }();
+
+    const auto toggleFromMenu = [&] {
+        testing::click(display, icon->geometry.center(), 3);
+        const bool menuShown = waitUntil(
+            [&] {
+                for (const auto& w : testing::listWindows(display)) {
+                    if (w.pid == static_cast<uint32_t>(halvorn->pid()) && w.topLevel && w.viewable &&
+                        w.overrideRedirect && w.geometry.height() > 60)
+                        return true;
+                }
+                return false;
+            },
+            10s);
+        ASSERT_TRUE(menuShown) << "a right click opens the quick menu";
+        save("quick-menu", testing::screenshot(display));
+        // The second item shows or hides the capsule.
+        testing::xdotool(display, {"key", "--delay", "150", "Down", "Down", "Return"});
+    };
+    toggleFromMenu();
+    EXPECT_TRUE(waitUntil([&] { return !capsule(); }, 10s)) << "the menu hides the capsule";
+    toggleFromMenu();
+    ASSERT_TRUE(waitUntil([&] { return capsule().has_value(); }, 10s)) << "and shows it again";
+    EXPECT_EQ(capsule()->geometry, shown.geometry) << "where it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, CapsuleEndToEndTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "WithCompositor" : "WithoutCompositor"; });
+
+}  // namespace
+}  // namespace halvorn

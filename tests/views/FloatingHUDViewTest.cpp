@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <QLayout>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "StoreHarness.h"
+#include "capsule/CapsuleAppButton.h"
+#include "capsule/CapsuleAppStrip.h"
+#include "capsule/CapsuleDivider.h"
+#include "capsule/CapsuleSymbolButton.h"
+#include "capsule/FloatingHUDView.h"
+#include "components/MainIconPreviewBadge.h"
+#include "components/TextLine.h"
+#include "model/TokenTotals.h"
+
+namespace halvorn {
+namespace {
+
+RunningApplication application(int32_t pid, const std::string& name) {
+    RunningApplication a;
+    a.processIdentifier = pid;
+    a.bundleIdentifier = "org.example." + name;
+    a.localizedName = name;
+    a.icon = QImage(8, 8, QImage::Format_ARGB32);
+    a.icon.fill(Qt::white);
+    return a;
+}
+
+class FloatingHUDViewTest : public ::testing::Test, protected testing::StoreHarness {
+protected:
+    void SetUp() override {
+        metrics = SystemMetrics::make(now, 0.124, 48, 100);
+        workspace->applications = {application(501, "Editor"), application(733, "Terminal")};
+        workspace->frontmost = 733;
+    }
+
+    FloatingHUDView& show(const QuotaSettings& settings) {
+        build();
+        store->setSettings(settings);
+        refresh();
+        view = std::make_unique<FloatingHUDView>(*store);
+        view->resize(400, 54);
+        view->show();
+        QCoreApplication::processEvents();
+        return *view;
+    }
+
+    std::unique_ptr<FloatingHUDView> view;
+};
+
+QuotaSettings everythingOff() {
+    QuotaSettings s;
+    s.showMainIcon = false;
+    s.showQuotaInBar = false;
+    s.showResourcesInBar = false;
+    s.showRunningAppsInBar = false;
+    return s;
+}
+
+TEST_F(FloatingHUDViewTest, ItemsFollowTheSettings) {
+    struct Case {
+        std::string name;
+        QuotaSettings settings;
+        bool icon, quota, resources, apps;
+    };
+    QuotaSettings noApps;
+    noApps.showRunningAppsInBar = false;
+    QuotaSettings onlyApps = everythingOff();
+    onlyApps.showRunningAppsInBar = true;
+    const std::vector<Case> cases = {
+        {"defaults", QuotaSettings{}, true, true, true, true},
+        {"no applications: no divider either", noApps, true, true, true, false},
+        {"applications alone", onlyApps, false, false, false, true},
+        {"everything off: the console button alone", everythingOff(), false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FloatingHUDView& v = show(c.settings);
+        EXPECT_EQ(v.mainIcon() != nullptr, c.icon);
+        EXPECT_EQ(v.quotaText() != nullptr, c.quota);
+        EXPECT_EQ(v.cpuText() != nullptr && v.memoryText() != nullptr, c.resources);
+        EXPECT_EQ(v.divider() != nullptr, c.apps);
+        EXPECT_EQ(v.apps() != nullptr, c.apps);
+        ASSERT_NE(v.consoleButton(), nullptr);
+        EXPECT_EQ(v.consoleButton()->toolTip(), QStringLiteral("打开 Halvorn 控制台"));
+        EXPECT_EQ(v.consoleButton()->symbolName(), "slider.horizontal.3");
+        EXPECT_EQ(v.consoleButton()->size(), QSize(20, 20));
+        if (c.icon) EXPECT_EQ(v.mainIcon()->badgeSize(), 16);
+        // The capsule: 36 high, centred, inside the 9-point margin.
+        EXPECT_EQ(v.capsuleRect().height(), 36);
+        EXPECT_EQ(v.capsuleRect().top(), 9);
+        EXPECT_LE(std::abs(v.capsuleRect().center().x() - v.rect().center().x()), 1);
+        view.reset();
+        resetParts();
+        SetUp();
+    }
+}
+
+TEST_F(FloatingHUDViewTest, QuotaAndResourceTexts) {
+    struct Case {
+        QuotaBarFormat format;
+        QString text;
+    };
+    records = {};
+    for (const Case& c : std::vector<Case>{{QuotaBarFormat::remainingPercent, QStringLiteral("100%")},
+                                           {QuotaBarFormat::actualTokens, QStringLiteral("0")},
+                                           {QuotaBarFormat::both, QStringLiteral("100% · 0")}}) {
+        QuotaSettings s;
+        s.quotaBarFormat = c.format;
+        FloatingHUDView& v = show(s);
+        EXPECT_EQ(v.quotaText()->text(), c.text);
+        EXPECT_EQ(v.cpuText()->text(), QStringLiteral("C 12%"));
+        EXPECT_EQ(v.memoryText()->text(), QStringLiteral("M 48%"));
+        // Laid out at full width.
+        EXPECT_GE(v.quotaText()->width(), v.quotaText()->sizeHint().width());
+        view.reset();
+        resetParts();
+        SetUp();
+    }
+}
+
+TEST_F(FloatingHUDViewTest, FiguresFollowTheStore) {
+    FloatingHUDView& v = show(QuotaSettings{});
+    const int before = v.capsuleRect().width();
+    QSignalSpy moved(&v, &FloatingHUDView::capsuleGeometryChanged);
+    metrics = SystemMetrics::make(now, 1.0, 100, 100);
+    store->refreshSystemMetrics();
+    finishWork();
+    EXPECT_EQ(v.cpuText()->text(), QStringLiteral("C 100%"));
+    EXPECT_EQ(v.memoryText()->text(), QStringLiteral("M 100%"));
+    EXPECT_GT(v.capsuleRect().width(), before) << "wider texts widen the capsule";
+    EXPECT_GE(moved.count(), 1);
+    // Never cut short, whichever way the texts change.
+    for (double cpu : {0.1, 1.0, 0.05, 0.999, 0.5}) {
+        metrics = SystemMetrics::make(now, cpu, 7, 100);
+        store->refreshSystemMetrics();
+        finishWork();
+        for (TextLine* line : {v.quotaText(), v.cpuText(), v.memoryText()}) {
+            EXPECT_GE(line->width(), line->sizeHint().width()) << line->text().toStdString();
+        }
+        EXPECT_EQ(v.row()->geometry(), v.capsuleRect());
+    }
+}
+
+TEST_F(FloatingHUDViewTest, ApplicationButtons) {
+    FloatingHUDView& v = show(QuotaSettings{});
+    ASSERT_NE(v.apps(), nullptr);
+    const auto& buttons = v.apps()->buttons();
+    ASSERT_EQ(buttons.size(), 2u);
+    // Most recently active first; the front one fully opaque, the other dimmed.
+    EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("Terminal"));
+    EXPECT_EQ(buttons[0]->iconOpacity(), 1.0);
+    EXPECT_EQ(buttons[1]->toolTip(), QStringLiteral("Editor"));
+    EXPECT_EQ(buttons[1]->iconOpacity(), 0.78);
+    EXPECT_EQ(buttons[0]->size(), QSize(16, 16));
+    EXPECT_EQ(buttons[1]->x() - buttons[0]->x(), 20) << "16 + 4 apart at the regular density";
+
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(workspace->activations.empty());
+    EXPECT_EQ(workspace->activations.back(), 501);
+    EXPECT_EQ(v.apps()->buttons()[1]->iconOpacity(), 0.78) << "the click alone changes nothing";
+
+    // The activation the desktop reports moves the icons and their opacity.
+    workspace->frontmost = 501;
+    workspace->emitActivated(501);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(v.apps()->buttons().size(), 2u);
+    EXPECT_EQ(v.apps()->buttons()[0]->toolTip(), QStringLiteral("Editor"));
+    EXPECT_EQ(v.apps()->buttons()[0]->iconOpacity(), 1.0);
+    EXPECT_EQ(v.apps()->buttons()[1]->iconOpacity(), 0.78);
+
+    // The same list again leaves the buttons as they are.
+    const CapsuleAppStrip* strip = v.apps();
+    workspace->emitActivated(501);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.apps(), strip);
+}
+
+TEST_F(FloatingHUDViewTest, SpacingByDensity) {
+    struct Case {
+        BarDensity density;
+        int items;
+        int appStep;  // icon 16 plus the application spacing, rounded
+    };
+    for (const Case& c :
+         std::vector<Case>{{BarDensity::compact, 6, 19}, {BarDensity::regular, 8, 20}, {BarDensity::relaxed, 11, 22}}) {
+        QuotaSettings s;
+        s.barDensity = c.density;
+        FloatingHUDView& v = show(s);
+        EXPECT_EQ(v.row()->layout()->spacing(), c.items);
+        const auto& buttons = v.apps()->buttons();
+        ASSERT_EQ(buttons.size(), 2u);
+        EXPECT_EQ(buttons[1]->x() - buttons[0]->x(), c.appStep);
+        view.reset();
+        resetParts();
+        SetUp();
+    }
+}
+
+TEST_F(FloatingHUDViewTest, ConsoleButtonAsksForTheConsole) {
+    FloatingHUDView& v = show(QuotaSettings{});
+    QTest::mouseClick(v.consoleButton(), Qt::LeftButton);  // no callback yet: nothing happens
+    int requests = 0;
+    store->onOpenManagerRequested = [&] { ++requests; };
+    QTest::mouseClick(v.consoleButton(), Qt::LeftButton);
+    EXPECT_EQ(requests, 1);
+}
+
+TEST_F(FloatingHUDViewTest, PaintsOpaqueOrGlass) {
+    FloatingHUDView& v = show(QuotaSettings{});
+    for (bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque);
+        v.setOpaqueBackground(opaque);
+        QImage image(v.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        v.render(&image, {}, {}, QWidget::DrawChildren);
+        const QRect capsule = v.capsuleRect();
+        EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0) << "nothing outside the capsule";
+        const int inside = qAlpha(image.pixel(capsule.left() + 20, capsule.top() + 3));
+        if (opaque) {
+            EXPECT_EQ(inside, 255);
+        } else {
+            EXPECT_GT(inside, 100);
+            EXPECT_LT(inside, 255);
+        }
+        EXPECT_FALSE(v.capsuleRegion().contains(QPoint(capsule.left(), capsule.top()))) << "rounded ends";
+        EXPECT_TRUE(v.capsuleRegion().contains(capsule.center()));
+    }
+}
+
+TEST_F(FloatingHUDViewTest, FollowsLightAndDarkPalettes) {
+    FloatingHUDView& v = show(QuotaSettings{});
+    v.setOpaqueBackground(true);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        QPalette palette = v.palette();
+        palette.setColor(QPalette::Window, dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xf2, 0xf2, 0xf2));
+        palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        v.setPalette(palette);
+        QImage image(v.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        v.render(&image, {}, {}, QWidget::DrawChildren);
+        const QColor fill = image.pixelColor(v.capsuleRect().left() + 20, v.capsuleRect().top() + 3);
+        if (dark) {
+            EXPECT_LT(fill.lightness(), 80);
+        } else {
+            EXPECT_GT(fill.lightness(), 200);
+        }
+        EXPECT_EQ(v.quotaText()->color(), dark ? QColor(Qt::white) : QColor(Qt::black));
+    }
+}
+
+}  // namespace
+}  // namespace halvorn
