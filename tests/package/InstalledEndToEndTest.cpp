@@ -87,7 +87,9 @@ TEST(InstalledEndToEndTest, DesktopEntryStartsTheInstalledProgramIntoTheTray) {
                                                    {"DISPLAY", display},
                                                    {"NO_AT_BRIDGE", "1"},
                                                    {"LC_ALL", "C.UTF-8"},
-                                                   {"PATH", path}};
+                                                   {"PATH", path},
+                                                   // As a desktop session leaves it: the program picks X11 itself.
+                                                   {"QT_QPA_PLATFORM", ""}};
     testing::PrivateBus bus;
     ASSERT_TRUE(bus.start(error, environment)) << error;
     environment["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
