@@ -1,6 +1,7 @@
 // The installed program as a desktop starts it: the build tree installed into a prefix, started
 // with its desktop entry's Exec line found on PATH, on Xvfb with tint2's tray. The item must be
-// embedded in the tray. The screenshot is kept in the build folder for a person to look at.
+// embedded in the tray, and launch at login, switched on in its console, must start that
+// installed copy. The screenshots are kept in the build folder for a person to look at.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +131,51 @@ TEST(InstalledEndToEndTest, DesktopEntryStartsTheInstalledProgramIntoTheTray) {
         << "and painted";
     save(testing::screenshot(display).copy(panel->geometry), "installed-panel.png");
     EXPECT_TRUE(halvorn.running());
+
+    // Launch at login, switched on in the console, names the copy that is running.
+    std::optional<WindowInfo> console;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& w : testing::listWindows(display))
+            if (w.viewable && w.pid == static_cast<uint32_t>(halvorn.pid()) &&
+                w.name == QStringLiteral("Halvorn 控制台"))
+                console = w;
+        return console.has_value();
+    })) << "the console opens at launch";
+    const QRect window = console->geometry;
+    // Its switch is the last one of the overview: scrolled to the end, the lowest in the column
+    // of switches at the right.
+    testing::xdotool(display, {"mousemove", std::to_string(window.left() + 470), std::to_string(window.top() + 340),
+                               "click", "--repeat", "30", "--delay", "20", "5"});
+    std::optional<int> switchY;
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage image = testing::screenshot(display);
+        const auto differs = [&](int x, int y) {
+            const QColor a = image.pixelColor(x, y);
+            const QColor b = image.pixelColor(window.left() + 640, y);
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 40;
+        };
+        for (int y = window.bottom() - 12; y > window.top() + 300; --y) {
+            for (int x = window.left() + 680; x <= window.left() + 705; ++x) {
+                if (differs(x, y)) {
+                    int top = y;
+                    while (top > window.top() + 300 && differs(x, top - 1)) --top;
+                    switchY = (top + y) / 2;
+                    return true;
+                }
+            }
+        }
+        return false;
+    })) << "the launch-at-login switch shows";
+    testing::click(display, QPoint(window.left() + 692, *switchY), 1);
+    const auto autostart = home / ".config/autostart/halvorn.desktop";
+    const bool written = waitUntil([&] { return std::filesystem::exists(autostart); }, 15s);
+    save(testing::screenshot(display).copy(window), "installed-console.png");
+    ASSERT_TRUE(written) << "the switch writes the autostart entry";
+    EXPECT_EQ(entryValue(readFile(autostart), "Exec"), "\"" + program.string() + "\"") << readFile(autostart);
+    const auto validate =
+        testing::runProgram("/usr/bin/desktop-file-validate", {autostart.string()}, {}, scratch.path());
+    EXPECT_EQ(validate.exitStatus, 0) << validate.out << validate.err;
+
     halvorn.stop();
     tint2.stop();
     bus.stop();
