@@ -1,21 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the end-to-end runs need.
-# Quick when everything is already there: apt is only touched for missing packages.
+# Installs the Debian packages Halvorn needs: `setup.sh run` what building and running the
+# program needs, `setup.sh test` (the default) that plus what the tests and the end-to-end runs
+# add. Quick when everything is already there: apt is only touched for missing packages.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config git clang-format
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6
+# Building and running: compiler and build tools, the libraries, and the Qt plugins and fonts the
+# program loads at run time (SVG and image formats, Wayland, CJK text).
+run_packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6 qt6-wayland
   libsimdjson-dev nlohmann-json3-dev libicu-dev
   libxcb1-dev libxcb-ewmh-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth openbox tint2 x11-utils xdotool dbus dbus-x11 xfce4-panel xfconf xcompmgr x11-apps
   fonts-noto-cjk
 )
 
+# What the tests add.
+packages=(
+  git clang-format
+  desktop-file-utils appstream lintian dpkg-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth openbox tint2 x11-utils xdotool dbus dbus-x11 xfce4-panel xfconf xcompmgr x11-apps
+)
+
+case "${1:-test}" in
+  run) wanted=("${run_packages[@]}") ;;
+  test) wanted=("${run_packages[@]}" "${packages[@]}") ;;
+  *)
+    echo "usage: setup.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
   [ "$status" = "installed" ] || missing+=("$p")
 done

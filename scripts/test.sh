@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer. Installs what it needs first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" test
 bash "$root/scripts/check-sources.sh"
 
 jobs=$(nproc)

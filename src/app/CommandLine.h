@@ -1,15 +1,25 @@
 #pragma once
 
-#include <algorithm>
 #include <span>
 #include <string_view>
 
 namespace halvorn {
 
-// Headless when any argument is exactly "--dump-json": case-sensitive, whole argument, any position.
-inline bool wantsHeadlessDump(std::span<char* const> arguments) {
-    return std::any_of(arguments.begin(), arguments.end(),
-                       [](const char* argument) { return argument && std::string_view(argument) == "--dump-json"; });
+enum class CommandLineMode { interactive, headlessDump, version, help };
+
+// "--dump-json" anywhere wins (case-sensitive, whole argument); otherwise the first "--version"
+// or "--help" decides; every other argument is ignored. arguments[0] is the program name.
+inline CommandLineMode commandLineMode(std::span<char* const> arguments) {
+    CommandLineMode mode = CommandLineMode::interactive;
+    for (size_t index = 1; index < arguments.size(); ++index) {
+        if (!arguments[index]) continue;
+        const std::string_view argument(arguments[index]);
+        if (argument == "--dump-json") return CommandLineMode::headlessDump;
+        if (mode != CommandLineMode::interactive) continue;
+        if (argument == "--version") mode = CommandLineMode::version;
+        if (argument == "--help") mode = CommandLineMode::help;
+    }
+    return mode;
 }
 
 }  // namespace halvorn

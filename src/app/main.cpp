@@ -23,13 +23,34 @@ void preferX11Session() {
     }
 }
 
+// A failed write (a closed or full standard output) is reported as failure, like the report's.
+int printText(const char* text) {
+    const bool written = std::fputs(text, stdout) >= 0;
+    return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int printVersion() { return printText("halvorn " HALVORN_VERSION "\n"); }
+
+int printHelp() {
+    return printText(
+        "用法：halvorn [--dump-json | --version | --help]\n"
+        "Morvanta 五小时额度监控：托盘、悬浮胶囊与控制台。\n"
+        "\n"
+        "  --dump-json  扫描一次，以 JSON 输出额度与系统占用后退出\n"
+        "  --version    显示版本后退出\n"
+        "  --help       显示本帮助后退出\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace halvorn;
 
-    // Decided before any Qt object exists: the headless run creates none.
-    if (wantsHeadlessDump({argv, static_cast<size_t>(argc)})) {
+    // Decided before any Qt object exists: the headless run, the version and the help create none.
+    const CommandLineMode mode = commandLineMode({argv, static_cast<size_t>(argc)});
+    if (mode == CommandLineMode::version) return printVersion();
+    if (mode == CommandLineMode::help) return printHelp();
+    if (mode == CommandLineMode::headlessDump) {
         const auto userDefaults = platform::makeUserDefaults();
         HeadlessDumpEnvironment environment;
         environment.brainDirectory = TranscriptScanner::defaultBrainDirectoryURL();

@@ -28,15 +28,28 @@ TEST(AutostartLoginItemTest, RegistersAndUnregistersTheEntry) {
     EXPECT_TRUE(item.unregisterItem()) << "removing an absent entry is no failure";
 }
 
+// Expected Exec values as the desktop entry format reads them: string escapes first, then quoting.
 TEST(AutostartLoginItemTest, ReservedCharactersInThePathCannotBecomeArguments) {
     testing::TemporaryDirectory dir;
     const auto entry = dir.path() / "halvorn.desktop";
-    ASSERT_TRUE(AutostartLoginItem(entry, "/tmp/a\"b $(x) `y` 100%/halvorn").registerItem());
-    EXPECT_NE(contents(entry).find(R"(Exec="/tmp/a\"b \$(x) \`y\` 100%%/halvorn")"), std::string::npos)
-        << contents(entry);
+    const struct {
+        const char* executable;
+        const char* exec;
+    } cases[] = {
+        {"/usr/bin/halvorn", R"(Exec="/usr/bin/halvorn")"},
+        {"/tmp/a\"b/halvorn", R"(Exec="/tmp/a\\"b/halvorn")"},
+        {"/tmp/$(x) `y`/halvorn", R"(Exec="/tmp/\\$(x) \\`y\\`/halvorn")"},
+        {"/tmp/back\\slash/halvorn", R"(Exec="/tmp/back\\\\slash/halvorn")"},
+        {"/tmp/100%u/halvorn", R"(Exec="/tmp/100%%u/halvorn")"},
+        {"/tmp/line\nbreak/halvorn", R"(Exec="/tmp/line\nbreak/halvorn")"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(AutostartLoginItem(entry, c.executable).registerItem());
+        EXPECT_NE(contents(entry).find(std::string(c.exec) + "\n"), std::string::npos) << contents(entry);
+    }
 }
 
-TEST(AutostartLoginItemTest, HiddenEntryCountsAsDisabled) {
+TEST(AutostartLoginItemTest, HiddenOrSwitchedOffEntryCountsAsDisabled) {
     testing::TemporaryDirectory dir;
     const auto entry = dir.path() / "halvorn.desktop";
     AutostartLoginItem item(entry, "/usr/bin/halvorn");
@@ -48,6 +61,11 @@ TEST(AutostartLoginItemTest, HiddenEntryCountsAsDisabled) {
         {"[Desktop Entry]\nHidden = true\n", false},
         {"[Desktop Entry]\nHidden=false\n", true},
         {"[Desktop Entry]\nExec=x\n[Desktop Action new]\nHidden=true\n", true},
+        // GNOME's start-up applications tool switches an entry off this way.
+        {"[Desktop Entry]\nType=Application\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled = false\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n", true},
+        {"[Desktop Entry]\n[Other]\nX-GNOME-Autostart-enabled=false\n", true},
     };
     for (const auto& c : cases) {
         std::ofstream(entry) << c.text;

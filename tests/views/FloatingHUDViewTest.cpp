@@ -86,7 +86,9 @@ TEST_F(FloatingHUDViewTest, ItemsFollowTheSettings) {
         EXPECT_EQ(v.consoleButton()->toolTip(), QStringLiteral("打开 Halvorn 控制台"));
         EXPECT_EQ(v.consoleButton()->symbolName(), "slider.horizontal.3");
         EXPECT_EQ(v.consoleButton()->size(), QSize(20, 20));
-        if (c.icon) EXPECT_EQ(v.mainIcon()->badgeSize(), 16);
+        if (c.icon) {
+            EXPECT_EQ(v.mainIcon()->badgeSize(), 16);
+        }
         // The capsule: 36 high, centred, inside the 9-point margin.
         EXPECT_EQ(v.capsuleRect().height(), 36);
         EXPECT_EQ(v.capsuleRect().top(), 9);

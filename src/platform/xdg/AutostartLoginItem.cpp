@@ -10,8 +10,10 @@ namespace halvorn {
 
 namespace {
 
-// Exec arguments are quoted, with the characters the desktop entry format reserves escaped, so
-// an unusual install path cannot turn into extra arguments.
+// An Exec argument is quoted, with the characters the desktop entry format reserves inside quotes
+// escaped, so an unusual install path cannot turn into extra arguments or a field code. The value
+// is then escaped once more as a string value (readers undo that first), which is why a backslash
+// ends up as four and "$" as "\\$".
 std::string quotedExecArgument(const std::string& path) {
     std::string quoted = "\"";
     for (const char c : path) {
@@ -19,7 +21,18 @@ std::string quotedExecArgument(const std::string& path) {
         if (c == '%') quoted += '%';
         quoted += c;
     }
-    return quoted + "\"";
+    quoted += '"';
+    std::string value;
+    for (const char c : quoted) {
+        switch (c) {
+            case '\\': value += "\\\\"; break;
+            case '\n': value += "\\n"; break;
+            case '\t': value += "\\t"; break;
+            case '\r': value += "\\r"; break;
+            default: value += c;
+        }
+    }
+    return value;
 }
 
 std::string trimmed(const std::string& text) {
@@ -58,7 +71,8 @@ bool AutostartLoginItem::unregisterItem() {
 bool AutostartLoginItem::isEnabled() const {
     std::string text;
     if (!readWholeFile(entry_, text)) return false;
-    // Only the main group counts; "Hidden=true" there means the entry was deleted by the user.
+    // Only the main group counts. "Hidden=true" there means the user deleted the entry;
+    // "X-GNOME-Autostart-enabled=false" is how GNOME's start-up applications tool switches it off.
     bool inMainGroup = false;
     size_t start = 0;
     while (start <= text.size()) {
@@ -69,9 +83,11 @@ bool AutostartLoginItem::isEnabled() const {
             inMainGroup = line == "[Desktop Entry]";
         } else if (inMainGroup) {
             const auto equals = line.find('=');
-            if (equals != std::string::npos && trimmed(line.substr(0, equals)) == "Hidden" &&
-                trimmed(line.substr(equals + 1)) == "true") {
-                return false;
+            if (equals != std::string::npos) {
+                const std::string key = trimmed(line.substr(0, equals));
+                const std::string value = trimmed(line.substr(equals + 1));
+                if (key == "Hidden" && (value == "true" || value == "1")) return false;
+                if (key == "X-GNOME-Autostart-enabled" && (value == "false" || value == "0")) return false;
             }
         }
         if (end == std::string::npos) break;

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds the Debian package from an already built tree, then checks what a user would get:
+# its dependencies, the extracted program running from its own folder, the desktop entry and
+# AppStream data as installed, and lintian.
+# Usage: package-test.sh BUILD_FOLDER VERSION
+set -euo pipefail
+build=$1
+version=$2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "package-test: $*" >&2
+  exit 1
+}
+
+# CPack installs from the build tree as it is; nothing is compiled again.
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log" >&2
+  fail "cpack failed"
+}
+deb="$work/out/halvorn_${version}_amd64.deb"
+[ -f "$deb" ] || fail "no $(basename "$deb") in: $(ls "$work/out")"
+
+# Dependencies: the libraries shlibdeps found plus the plugins and font loaded at run time.
+depends=$(dpkg-deb --field "$deb" Depends)
+for wanted in libqt6core6 libqt6widgets6 libqt6svg6 qt6-image-formats-plugins qt6-wayland fonts-noto-cjk; do
+  grep -Eq "(^|, )$wanted( |,|$)" <<<"$depends" || fail "Depends lacks $wanted: $depends"
+done
+[ "$(dpkg-deb --field "$deb" Architecture)" = amd64 ] || fail "not amd64"
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+program="$root/usr/bin/halvorn"
+[ -x "$program" ] || fail "no usr/bin/halvorn in the package"
+for file in usr/share/doc/halvorn/copyright usr/share/doc/halvorn/changelog.gz \
+  usr/share/icons/hicolor/scalable/apps/halvorn.svg usr/share/icons/hicolor/48x48/apps/halvorn.png \
+  usr/share/icons/hicolor/256x256/apps/halvorn.png usr/share/lintian/overrides/halvorn; do
+  [ -s "$root/$file" ] || fail "missing $file"
+done
+gzip -t "$root/usr/share/doc/halvorn/changelog.gz" || fail "changelog.gz is no gzip file"
+
+# The extracted copy runs from where it lies, with an empty home and no display.
+home="$work/home"
+mkdir -p "$home"
+run() { env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME= QT_QPA_PLATFORM= "$program" "$@"; }
+[ "$(run --version)" = "halvorn $version" ] || fail "--version printed: $(run --version)"
+report=$(run --dump-json) || fail "--dump-json failed"
+grep -q '"quotaSnapshot"' <<<"$report" && grep -q '"systemMetrics"' <<<"$report" || fail "not a report: $report"
+
+entry=$(find "$root/usr/share/applications" -name '*.desktop')
+[ "$(wc -l <<<"$entry")" = 1 ] || fail "expected one desktop entry: $entry"
+desktop-file-validate "$entry" || fail "desktop-file-validate"
+for line in Exec=halvorn Icon=halvorn StartupWMClass=Halvorn X-GNOME-UsesNotifications=true; do
+  grep -qx "$line" "$entry" || fail "$(basename "$entry") lacks $line"
+done
+metainfo=$(find "$root/usr/share/metainfo" -name '*.metainfo.xml')
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 || {
+  cat "$work/appstream.log" >&2
+  fail "appstreamcli validate"
+}
+grep -q "<launchable type=\"desktop-id\">$(basename "$entry")</launchable>" "$metainfo" ||
+  fail "the metainfo does not name $(basename "$entry")"
+
+# Clean but for the overrides the package carries, each with its reason.
+lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' >"$work/lintian.log" || true
+lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || {
+  cat "$work/lintian.log" >&2
+  fail "lintian"
+}
+[ ! -s "$work/lintian.log" ] || {
+  cat "$work/lintian.log" >&2
+  fail "lintian reported tags"
+}
+echo "package-test: $(basename "$deb") passed"
