@@ -157,6 +157,20 @@ systray_padding = 4 2 4
             },
             30s);
         EXPECT_TRUE(appeared) << "the capsule shows";
+        // The console opens at every launch; minimised, so the capsule is judged against the
+        // windows and the desktop around it.
+        const auto console = [&]() -> std::optional<WindowInfo> {
+            for (const auto& w : testing::listWindows(display)) {
+                if (w.viewable && w.pid == static_cast<uint32_t>(halvorn->pid()) &&
+                    w.name == QStringLiteral("Halvorn 控制台"))
+                    return w;
+            }
+            return std::nullopt;
+        };
+        if (waitUntil([&] { return console().has_value(); }, 30s)) {
+            testing::xdotool(display, {"windowminimize", std::to_string(console()->id)});
+            EXPECT_TRUE(waitUntil([&] { return !console().has_value(); }, 30s)) << "the console goes out of the way";
+        }
         return shown.value_or(WindowInfo{});
     }
 

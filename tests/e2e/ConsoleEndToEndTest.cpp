@@ -244,6 +244,9 @@ TEST_F(ConsoleEndToEndTest, ReopeningAfterSwitchingEverythingOffBringsTheConsole
         testing::xdotool(display,
                          {"mousemove", std::to_string(grab.x() - 15 * step), std::to_string(grab.y() + 10 * step)});
     }
+    // Released only once the window manager follows the pointer: a release it has not seen the
+    // press for yet would end the move before it starts on a busy machine.
+    waitUntil([&] { return console(first) && console(first)->geometry.topLeft() != back.geometry.topLeft(); }, 10s);
     testing::xdotool(display, {"mouseup", "1"});
     EXPECT_TRUE(waitUntil(
         [&] {
