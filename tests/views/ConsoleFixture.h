@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
+#include <QImage>
+
 #include "StoreHarness.h"
 #include "model/SettingsDocument.h"
 
@@ -53,6 +56,19 @@ struct ConsoleFixture {
     LoggingLoginItems* login = nullptr;
     std::unique_ptr<AppStateStore>& store = harness.store;
     Instant& now = harness.now;
+    // What the workspace reports when the store is built.
+    std::vector<RunningApplication> applications;
+    std::optional<int32_t> frontmost;
+
+    static RunningApplication application(int32_t pid, std::string name) {
+        RunningApplication app;
+        app.processIdentifier = pid;
+        app.bundleIdentifier = "app" + std::to_string(pid);
+        app.localizedName = std::move(name);
+        app.icon = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
+        app.icon.fill(QColor::fromHsv((pid * 47) % 360, 160, 220));
+        return app;
+    }
 
     // One conversation with one step `ageSeconds` old.
     void addConversation(std::string title, int64_t input, int64_t cacheRead, int64_t output, double ageSeconds) {
@@ -70,6 +86,8 @@ struct ConsoleFixture {
         auto loginItems = std::make_unique<LoggingLoginItems>();
         login = loginItems.get();
         harness.parts.loginItems = std::move(loginItems);
+        harness.workspace->applications = applications;
+        harness.workspace->frontmost = frontmost;
         return harness.build();
     }
 
@@ -79,6 +97,8 @@ struct ConsoleFixture {
     void restart() {
         harness.resetParts();
         harness.records.clear();
+        applications.clear();
+        frontmost.reset();
         initialSettings = QuotaSettings{};
     }
 };
