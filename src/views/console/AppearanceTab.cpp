@@ -185,6 +185,7 @@ QWidget* AppearanceTab::buildCustomImageRows() {
     texts->addWidget(textLine("customImageFormats", 10.5, FontWeight::regular, ViewColors::secondaryLabel,
                               QStringLiteral("支持 PNG / JPG / SVG / ICNS")));
     image->addLayout(texts);
+    image->setAlignment(texts, Qt::AlignVCenter);  // the two lines together, beside the badge
     image->addStretch(1);
     importButton_ = new GlassButton(QStringLiteral("选择本地图标…"), GlassButton::ControlSize::small);
     importButton_->setObjectName(QStringLiteral("importButton"));
