@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <fstream>
+#include <set>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -281,6 +282,121 @@ TEST_F(ConsoleEndToEndTest, LaunchesStartedTogetherLeaveOneProcess) {
     QThread::msleep(500);
     EXPECT_EQ(running(), 1);
     EXPECT_EQ(x.managedPids().size(), 1u);
+}
+
+// The chips of the apps tab sit on one line near the bottom of the scrolled-down page; between
+// them lies the card's own background. Returns the centre of each chip, left to right.
+std::vector<QPoint> chipCentres(const QImage& screen, const QRect& window) {
+    // Where the strip lies in the 760 x 520 console once its page is scrolled to the end: 239
+    // from the left, its middle 48 above the bottom.
+    const int y = window.top() + window.height() - 48;
+    const int left = window.left() + 239;
+    const int right = window.left() + 239 + 473;
+    const QColor background = screen.pixelColor(left - 6, y);
+    const auto differs = [&](int x) {
+        const QColor c = screen.pixelColor(x, y);
+        return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                   std::abs(c.blue() - background.blue()) >
+               15;
+    };
+    std::vector<QPoint> centres;
+    int start = -1;
+    int lastInside = -1;
+    for (int x = left; x <= right + 1; ++x) {
+        const bool inside = x <= right && differs(x);
+        if (inside) {
+            if (start < 0) start = x;
+            lastInside = x;
+        } else if (start >= 0 && x - lastInside > 4) {  // a gap wider than anti-aliased text
+            if (lastInside - start > 30) centres.emplace_back((start + lastInside) / 2, y);
+            start = -1;
+        }
+    }
+    return centres;
+}
+
+// Three X clients on the desktop: the apps tab lists them, a click on a chip makes that client
+// the active window while the console stays open, and "刷新列表" drops one that has quit.
+TEST_F(ConsoleEndToEndTest, ChipsListTheClientsAndActivateThem) {
+    const std::vector<std::string> names{"Alpha", "Bravo", "Charlie"};
+    std::vector<std::unique_ptr<testing::ChildProcess>> clients;
+    for (const std::string& name : names) {
+        clients.push_back(std::make_unique<testing::ChildProcess>(
+            std::vector<std::string>{HALVORN_X11_TEST_CLIENT, name, "--icons"}, environment()));
+        const pid_t pid = clients.back()->pid();
+        ASSERT_TRUE(waitUntil([&] {
+            const auto pids = x.managedPids();
+            return std::find(pids.begin(), pids.end(), pid) != pids.end();
+        })) << name
+            << " is managed";
+    }
+    std::map<uint32_t, std::string> clientWindows;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto window = find([&](const WindowInfo& w) {
+            return isFrom(w, *clients[i]) && w.windowClass == QString::fromStdString(names[i]);
+        });
+        ASSERT_TRUE(window.has_value()) << names[i];
+        clientWindows[window->id] = names[i];
+    }
+
+    testing::ChildProcess& first = launch();
+    ASSERT_TRUE(waitUntil([&] { return console(first).has_value(); }, 30s)) << "the console opens";
+    const WindowInfo window = *console(first);
+    ASSERT_EQ(window.geometry.size(), QSize(760, 520));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(display) == window.id; })) << "the console has the focus";
+    ASSERT_TRUE(painted(window.geometry));
+
+    // The apps tab (third in the sidebar), its page scrolled to the end with the wheel.
+    testing::click(display, window.geometry.topLeft() + QPoint(100, 14 + 10 + 30 + 14 + 2 * (33 + 6) + 16), 1);
+    const QPoint page = window.geometry.topLeft() + QPoint(480, 200);
+    std::vector<QPoint> chips;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            testing::xdotool(display, {"mousemove", std::to_string(page.x()), std::to_string(page.y()), "click",
+                                       "--repeat", "12", "--delay", "10", "5"});
+            chips = chipCentres(testing::screenshot(display), window.geometry);
+            return chips.size() == 3;
+        },
+        30s))
+        << chips.size() << " chips";
+    save("apps-light", testing::screenshot(display).copy(window.geometry));
+
+    // The last chip is the least recently used client: clicking it three times in turn (the list
+    // reorders after each activation) brings each client to the front once.
+    std::set<uint32_t> activated;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(waitUntil([&] {
+            chips = chipCentres(testing::screenshot(display), window.geometry);
+            return chips.size() == 3;
+        }));
+        const uint32_t before = activeWindow(display);
+        testing::click(display, chips.back(), 1);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const uint32_t now = activeWindow(display);
+                return now != before && clientWindows.contains(now) && !activated.contains(now);
+            },
+            15s))
+            << "a click on a chip activates a client not yet activated";
+        activated.insert(activeWindow(display));
+        EXPECT_TRUE(console(first).has_value()) << "the console stays open";
+        QThread::msleep(300);  // the list follows the activation; let it repaint
+    }
+    EXPECT_EQ(activated.size(), 3u);
+
+    // One client quits; "刷新列表" rebuilds the list without it.
+    const pid_t quitting = clients[1]->pid();
+    clients[1]->stop();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto pids = x.managedPids();
+        return std::find(pids.begin(), pids.end(), quitting) == pids.end();
+    }));
+    testing::click(display, window.geometry.topLeft() + QPoint(760 - 77, 520 - 81), 1);
+    EXPECT_TRUE(waitUntil([&] { return chipCentres(testing::screenshot(display), window.geometry).size() == 2; }, 15s))
+        << "the quit client's chip is gone";
+    EXPECT_TRUE(console(first).has_value());
+    save("apps-refreshed-light", testing::screenshot(display).copy(window.geometry));
 }
 
 }  // namespace
