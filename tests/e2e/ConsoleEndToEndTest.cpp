@@ -285,34 +285,47 @@ TEST_F(ConsoleEndToEndTest, LaunchesStartedTogetherLeaveOneProcess) {
 }
 
 // The chips of the apps tab sit on one line near the bottom of the scrolled-down page; between
-// them lies the card's own background. Returns the centre of each chip, left to right.
-std::vector<QPoint> chipCentres(const QImage& screen, const QRect& window) {
+// them lies the card's own background. Each chip is given by its left and right edges on that line.
+struct ChipLine {
+    int y = 0;
+    std::vector<std::pair<int, int>> chips;
+
+    QPoint centre(size_t i) const { return {(chips[i].first + chips[i].second) / 2, y}; }
+};
+
+int colourDistance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+ChipLine chipLine(const QImage& screen, const QRect& window) {
     // Where the strip lies in the 760 x 520 console once its page is scrolled to the end: 239
     // from the left, its middle 48 above the bottom.
-    const int y = window.top() + window.height() - 48;
+    ChipLine line;
+    line.y = window.top() + window.height() - 48;
     const int left = window.left() + 239;
     const int right = window.left() + 239 + 473;
-    const QColor background = screen.pixelColor(left - 6, y);
-    const auto differs = [&](int x) {
-        const QColor c = screen.pixelColor(x, y);
-        return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                   std::abs(c.blue() - background.blue()) >
-               15;
-    };
-    std::vector<QPoint> centres;
+    const QColor background = screen.pixelColor(left - 6, line.y);
     int start = -1;
     int lastInside = -1;
     for (int x = left; x <= right + 1; ++x) {
-        const bool inside = x <= right && differs(x);
+        const bool inside = x <= right && colourDistance(screen.pixelColor(x, line.y), background) > 15;
         if (inside) {
             if (start < 0) start = x;
             lastInside = x;
         } else if (start >= 0 && x - lastInside > 4) {  // a gap wider than anti-aliased text
-            if (lastInside - start > 30) centres.emplace_back((start + lastInside) / 2, y);
+            if (lastInside - start > 30) line.chips.emplace_back(start, lastInside);
             start = -1;
         }
     }
-    return centres;
+    return line;
+}
+
+// The active application's chip comes first and is tinted: its fill (left of the icon) differs
+// from that of the last chip.
+bool firstChipTinted(const QImage& screen, const ChipLine& line) {
+    if (line.chips.size() < 2) return false;
+    return colourDistance(screen.pixelColor(line.chips.front().first + 3, line.y),
+                          screen.pixelColor(line.chips.back().first + 3, line.y)) > 15;
 }
 
 // Three X clients on the desktop: the apps tab lists them, a click on a chip makes that client
@@ -349,29 +362,26 @@ TEST_F(ConsoleEndToEndTest, ChipsListTheClientsAndActivateThem) {
     // The apps tab (third in the sidebar), its page scrolled to the end with the wheel.
     testing::click(display, window.geometry.topLeft() + QPoint(100, 14 + 10 + 30 + 14 + 2 * (33 + 6) + 16), 1);
     const QPoint page = window.geometry.topLeft() + QPoint(480, 200);
-    std::vector<QPoint> chips;
+    ChipLine chips;
     ASSERT_TRUE(waitUntil(
         [&] {
             testing::xdotool(display, {"mousemove", std::to_string(page.x()), std::to_string(page.y()), "click",
                                        "--repeat", "12", "--delay", "10", "5"});
-            chips = chipCentres(testing::screenshot(display), window.geometry);
-            return chips.size() == 3;
+            chips = chipLine(testing::screenshot(display), window.geometry);
+            return chips.chips.size() == 3;
         },
         30s))
-        << chips.size() << " chips";
+        << chips.chips.size() << " chips";
     save("apps-light", testing::screenshot(display).copy(window.geometry));
 
-    // The last chip is the least recently used client: clicking it three times in turn (the list
-    // reorders after each activation) brings each client to the front once.
+    // The last chip is the least recently used client: clicking it three times in turn brings
+    // each client to the front once, as the list puts the activated one first, tinted.
     std::set<uint32_t> activated;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(waitUntil([&] {
-            chips = chipCentres(testing::screenshot(display), window.geometry);
-            return chips.size() == 3;
-        }));
         const uint32_t before = activeWindow(display);
-        testing::click(display, chips.back(), 1);
+        const auto edgesBefore = chips.chips;
+        testing::click(display, chips.centre(chips.chips.size() - 1), 1);
         ASSERT_TRUE(waitUntil(
             [&] {
                 const uint32_t now = activeWindow(display);
@@ -381,7 +391,12 @@ TEST_F(ConsoleEndToEndTest, ChipsListTheClientsAndActivateThem) {
             << "a click on a chip activates a client not yet activated";
         activated.insert(activeWindow(display));
         EXPECT_TRUE(console(first).has_value()) << "the console stays open";
-        QThread::msleep(300);  // the list follows the activation; let it repaint
+        ASSERT_TRUE(waitUntil([&] {
+            const QImage screen = testing::screenshot(display);
+            chips = chipLine(screen, window.geometry);
+            // The names differ in width, so the new order shows in the edges.
+            return chips.chips.size() == 3 && firstChipTinted(screen, chips) && chips.chips != edgesBefore;
+        })) << "the list puts the activated client first";
     }
     EXPECT_EQ(activated.size(), 3u);
 
@@ -393,7 +408,7 @@ TEST_F(ConsoleEndToEndTest, ChipsListTheClientsAndActivateThem) {
         return std::find(pids.begin(), pids.end(), quitting) == pids.end();
     }));
     testing::click(display, window.geometry.topLeft() + QPoint(760 - 77, 520 - 81), 1);
-    EXPECT_TRUE(waitUntil([&] { return chipCentres(testing::screenshot(display), window.geometry).size() == 2; }, 15s))
+    EXPECT_TRUE(waitUntil([&] { return chipLine(testing::screenshot(display), window.geometry).chips.size() == 2; }))
         << "the quit client's chip is gone";
     EXPECT_TRUE(console(first).has_value());
     save("apps-refreshed-light", testing::screenshot(display).copy(window.geometry));

@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <QColor>
-#include <QImage>
-
 #include "StoreHarness.h"
 #include "model/SettingsDocument.h"
 
@@ -59,16 +56,6 @@ struct ConsoleFixture {
     // What the workspace reports when the store is built.
     std::vector<RunningApplication> applications;
     std::optional<int32_t> frontmost;
-
-    static RunningApplication application(int32_t pid, std::string name) {
-        RunningApplication app;
-        app.processIdentifier = pid;
-        app.bundleIdentifier = "app" + std::to_string(pid);
-        app.localizedName = std::move(name);
-        app.icon = QImage(32, 32, QImage::Format_ARGB32_Premultiplied);
-        app.icon.fill(QColor::fromHsv((pid * 47) % 360, 160, 220));
-        return app;
-    }
 
     // One conversation with one step `ageSeconds` old.
     void addConversation(std::string title, int64_t input, int64_t cacheRead, int64_t output, double ageSeconds) {

@@ -22,9 +22,14 @@
 #include "popover/RunningAppTile.h"
 #include "popover/StatusPopoverView.h"
 #include "views/ConsoleFixture.h"
+#include "views/PopoverFixture.h"
 
 namespace halvorn {
 namespace {
+
+RunningApplication application(int32_t pid, std::string name) {
+    return testing::PopoverFixture::application(pid, std::move(name), QColor::fromHsv((pid * 47) % 360, 160, 220));
+}
 
 class ConsoleTabsTest : public ::testing::Test {
 protected:
@@ -305,9 +310,7 @@ TEST_F(ConsoleTabsTest, SampleRowsFollowTheStore) {
 }
 
 TEST_F(ConsoleTabsTest, ChipsListTheRunningAppsAndAClickActivatesWithTheConsoleOpen) {
-    fixture.applications = {testing::ConsoleFixture::application(10, "Editor"),
-                            testing::ConsoleFixture::application(11, "Terminal"),
-                            testing::ConsoleFixture::application(12, "Browser")};
+    fixture.applications = {application(10, "Editor"), application(11, "Terminal"), application(12, "Browser")};
     fixture.frontmost = 11;
     open(ManagerTab::appsAndResources);
     EXPECT_EQ(apps().listHeader()->text(), QStringLiteral("当前活跃窗口 (3)"));
@@ -339,8 +342,7 @@ TEST_F(ConsoleTabsTest, ChipsListTheRunningAppsAndAClickActivatesWithTheConsoleO
 // console and the popover.
 TEST_F(ConsoleTabsTest, VerticalWheelScrollsTheConsoleStripSideways) {
     for (int32_t pid = 10; pid < 24; ++pid) {
-        fixture.applications.push_back(
-            testing::ConsoleFixture::application(pid, "Application with a long name " + std::to_string(pid)));
+        fixture.applications.push_back(application(pid, "Application with a long name " + std::to_string(pid)));
     }
     open(ManagerTab::appsAndResources);
     QScrollBar* bar = apps().chipStrip()->horizontalScrollBar();
@@ -357,7 +359,7 @@ TEST_F(ConsoleTabsTest, VerticalWheelScrollsTheConsoleStripSideways) {
 TEST_F(ConsoleTabsTest, VerticalWheelScrollsThePopoverStripSideways) {
     testing::StoreHarness harness;
     for (int32_t pid = 10; pid < 24; ++pid) {
-        harness.workspace->applications.push_back(testing::ConsoleFixture::application(pid, "App"));
+        harness.workspace->applications.push_back(application(pid, "App"));
     }
     harness.build();
     harness.refresh();
