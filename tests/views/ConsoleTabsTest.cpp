@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "WaitUntil.h"
 #include "components/GlassButton.h"
 #include "components/GlidingSegmentedControl.h"
 #include "components/ResourceBarRow.h"
@@ -55,13 +56,15 @@ protected:
     }
     // One notch of an ordinary mouse wheel turned towards the user, over `item` in `strip`. It is
     // given to the strip's view, where a real one arrives after passing the item underneath (a
-    // synthesized wheel event does not travel up to the parents).
-    static void wheelDown(QAbstractScrollArea* strip, QWidget* item) {
+    // synthesized wheel event does not travel up to the parents). True when the strip took it;
+    // one it leaves goes on to the page around it.
+    static bool wheelDown(QAbstractScrollArea* strip, QWidget* item) {
         QWidget* viewport = strip->viewport();
         const QPointF local = item->mapTo(viewport, QRectF(item->rect()).center().toPoint());
         QWheelEvent wheel(local, viewport->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
+        return wheel.isAccepted();
     }
 
     testing::ConsoleFixture fixture;
@@ -354,6 +357,13 @@ TEST_F(ConsoleTabsTest, VerticalWheelScrollsTheConsoleStripSideways) {
     for (int i = 0; i < 200; ++i) wheelDown(apps().chipStrip(), apps().chips()[1]);
     EXPECT_EQ(bar->value(), bar->maximum()) << "it stops at the end";
     EXPECT_GT(bar->maximum(), moved);
+
+    // A strip that fits leaves the wheel to the page.
+    fixture.harness.workspace->applications.resize(2);
+    apps().refreshButton()->click();
+    // The old chips go on the next turns of the event loop, and the strip shrinks after them.
+    ASSERT_TRUE(testing::waitUntil([&] { return apps().chipStrip()->horizontalScrollBar()->maximum() == 0; }));
+    EXPECT_FALSE(wheelDown(apps().chipStrip(), apps().chips()[0]));
 }
 
 TEST_F(ConsoleTabsTest, VerticalWheelScrollsThePopoverStripSideways) {
