@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <fstream>
+#include <set>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -284,6 +285,136 @@ TEST_F(ConsoleEndToEndTest, LaunchesStartedTogetherLeaveOneProcess) {
     QThread::msleep(500);
     EXPECT_EQ(running(), 1);
     EXPECT_EQ(x.managedPids().size(), 1u);
+}
+
+// The chips of the apps tab sit on one line near the bottom of the scrolled-down page; between
+// them lies the card's own background. Each chip is given by its left and right edges on that line.
+struct ChipLine {
+    int y = 0;
+    std::vector<std::pair<int, int>> chips;
+
+    QPoint centre(size_t i) const { return {(chips[i].first + chips[i].second) / 2, y}; }
+};
+
+int colourDistance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+ChipLine chipLine(const QImage& screen, const QRect& window) {
+    // Where the strip lies in the 760 x 520 console once its page is scrolled to the end: 239
+    // from the left, its middle 48 above the bottom.
+    ChipLine line;
+    line.y = window.top() + window.height() - 48;
+    const int left = window.left() + 239;
+    const int right = window.left() + 239 + 473;
+    const QColor background = screen.pixelColor(left - 6, line.y);
+    int start = -1;
+    int lastInside = -1;
+    for (int x = left; x <= right + 1; ++x) {
+        const bool inside = x <= right && colourDistance(screen.pixelColor(x, line.y), background) > 15;
+        if (inside) {
+            if (start < 0) start = x;
+            lastInside = x;
+        } else if (start >= 0 && x - lastInside > 4) {  // a gap wider than anti-aliased text
+            if (lastInside - start > 30) line.chips.emplace_back(start, lastInside);
+            start = -1;
+        }
+    }
+    return line;
+}
+
+// The active application's chip comes first and is tinted: its fill (left of the icon) differs
+// from that of the last chip.
+bool firstChipTinted(const QImage& screen, const ChipLine& line) {
+    if (line.chips.size() < 2) return false;
+    return colourDistance(screen.pixelColor(line.chips.front().first + 3, line.y),
+                          screen.pixelColor(line.chips.back().first + 3, line.y)) > 15;
+}
+
+// Three X clients on the desktop: the apps tab lists them, a click on a chip makes that client
+// the active window while the console stays open, and "刷新列表" drops one that has quit.
+TEST_F(ConsoleEndToEndTest, ChipsListTheClientsAndActivateThem) {
+    const std::vector<std::string> names{"Alpha", "Bravo", "Charlie"};
+    std::vector<std::unique_ptr<testing::ChildProcess>> clients;
+    for (const std::string& name : names) {
+        clients.push_back(std::make_unique<testing::ChildProcess>(
+            std::vector<std::string>{HALVORN_X11_TEST_CLIENT, name, "--icons"}, environment()));
+        const pid_t pid = clients.back()->pid();
+        ASSERT_TRUE(waitUntil([&] {
+            const auto pids = x.managedPids();
+            return std::find(pids.begin(), pids.end(), pid) != pids.end();
+        })) << name
+            << " is managed";
+    }
+    std::map<uint32_t, std::string> clientWindows;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto window = find([&](const WindowInfo& w) {
+            return isFrom(w, *clients[i]) && w.windowClass == QString::fromStdString(names[i]);
+        });
+        ASSERT_TRUE(window.has_value()) << names[i];
+        clientWindows[window->id] = names[i];
+    }
+
+    testing::ChildProcess& first = launch();
+    ASSERT_TRUE(waitUntil([&] { return console(first).has_value(); }, 30s)) << "the console opens";
+    const WindowInfo window = *console(first);
+    ASSERT_EQ(window.geometry.size(), QSize(760, 520));
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(display) == window.id; })) << "the console has the focus";
+    ASSERT_TRUE(painted(window.geometry));
+
+    // The apps tab (third in the sidebar), its page scrolled to the end with the wheel.
+    testing::click(display, window.geometry.topLeft() + QPoint(100, 14 + 10 + 30 + 14 + 2 * (33 + 6) + 16), 1);
+    const QPoint page = window.geometry.topLeft() + QPoint(480, 200);
+    ChipLine chips;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            testing::xdotool(display, {"mousemove", std::to_string(page.x()), std::to_string(page.y()), "click",
+                                       "--repeat", "12", "--delay", "10", "5"});
+            chips = chipLine(testing::screenshot(display), window.geometry);
+            return chips.chips.size() == 3;
+        },
+        30s))
+        << chips.chips.size() << " chips";
+    save("apps-light", testing::screenshot(display).copy(window.geometry));
+
+    // The last chip is the least recently used client: clicking it three times in turn brings
+    // each client to the front once, as the list puts the activated one first, tinted.
+    std::set<uint32_t> activated;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const uint32_t before = activeWindow(display);
+        const auto edgesBefore = chips.chips;
+        testing::click(display, chips.centre(chips.chips.size() - 1), 1);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const uint32_t now = activeWindow(display);
+                return now != before && clientWindows.contains(now) && !activated.contains(now);
+            },
+            15s))
+            << "a click on a chip activates a client not yet activated";
+        activated.insert(activeWindow(display));
+        EXPECT_TRUE(console(first).has_value()) << "the console stays open";
+        ASSERT_TRUE(waitUntil([&] {
+            const QImage screen = testing::screenshot(display);
+            chips = chipLine(screen, window.geometry);
+            // The names differ in width, so the new order shows in the edges.
+            return chips.chips.size() == 3 && firstChipTinted(screen, chips) && chips.chips != edgesBefore;
+        })) << "the list puts the activated client first";
+    }
+    EXPECT_EQ(activated.size(), 3u);
+
+    // One client quits; "刷新列表" rebuilds the list without it.
+    const pid_t quitting = clients[1]->pid();
+    clients[1]->stop();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto pids = x.managedPids();
+        return std::find(pids.begin(), pids.end(), quitting) == pids.end();
+    }));
+    testing::click(display, window.geometry.topLeft() + QPoint(760 - 77, 520 - 81), 1);
+    EXPECT_TRUE(waitUntil([&] { return chipLine(testing::screenshot(display), window.geometry).chips.size() == 2; }))
+        << "the quit client's chip is gone";
+    EXPECT_TRUE(console(first).has_value());
+    save("apps-refreshed-light", testing::screenshot(display).copy(window.geometry));
 }
 
 }  // namespace

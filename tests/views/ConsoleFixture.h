@@ -53,6 +53,9 @@ struct ConsoleFixture {
     LoggingLoginItems* login = nullptr;
     std::unique_ptr<AppStateStore>& store = harness.store;
     Instant& now = harness.now;
+    // What the workspace reports when the store is built.
+    std::vector<RunningApplication> applications;
+    std::optional<int32_t> frontmost;
 
     // One conversation with one step `ageSeconds` old.
     void addConversation(std::string title, int64_t input, int64_t cacheRead, int64_t output, double ageSeconds) {
@@ -70,6 +73,8 @@ struct ConsoleFixture {
         auto loginItems = std::make_unique<LoggingLoginItems>();
         login = loginItems.get();
         harness.parts.loginItems = std::move(loginItems);
+        harness.workspace->applications = applications;
+        harness.workspace->frontmost = frontmost;
         return harness.build();
     }
 
@@ -79,6 +84,8 @@ struct ConsoleFixture {
     void restart() {
         harness.resetParts();
         harness.records.clear();
+        applications.clear();
+        frontmost.reset();
         initialSettings = QuotaSettings{};
     }
 };

@@ -1,9 +1,11 @@
-// Renders the console on its two built tabs, light and dark, for a fixture store into PNG files,
+// Renders the console on its tabs, light and dark, for a fixture store into PNG files,
 // so that anyone can look at what it draws: halvorn_console_screenshots <folder>.
 #include <cstdio>
+#include <functional>
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -25,8 +27,18 @@ QPalette darkPalette() {
     return palette;
 }
 
-QImage console(const QPalette& palette, ManagerTab tab, bool statusBarOn) {
+// Whatever a picture needs beyond the common fixture, done on the built store.
+using Setup = std::function<void(testing::PopoverFixture&)>;
+
+QImage console(const QPalette& palette, ManagerTab tab, bool statusBarOn, const Setup& setup = {}, int height = 520) {
     testing::PopoverFixture fixture;
+    for (int32_t pid = 10; pid < 19; ++pid) {
+        static const char* const names[] = {"Files",    "Terminal", "Text Editor",  "Web Browser", "Mail",
+                                            "Calendar", "Music",    "Image Viewer", "Calculator"};
+        fixture.applications.push_back(
+            testing::PopoverFixture::application(pid, names[pid - 10], QColor::fromHsv((pid * 53) % 360, 150, 220)));
+    }
+    fixture.frontmost = 11;
     fixture.addConversation({120000, 340000, 80000, 260000}, 70);
     fixture.addConversation({900000, 150000}, 2400);
     fixture.addConversation({400000}, 9000);
@@ -38,10 +50,11 @@ QImage console(const QPalette& palette, ManagerTab tab, bool statusBarOn) {
     settings.showFloatingHUD = !statusBarOn;
     fixture.store->setSettings(settings);
     if (!statusBarOn) fixture.store->syncRemainingPercentage(64);
+    if (setup) setup(fixture);
     fixture.store->setSelectedManagerTab(tab);
     ManagerWindowView view(*fixture.store, [] {});
     view.setPalette(palette);
-    view.resize(760, 520);
+    view.resize(760, height);
     view.show();
     QApplication::processEvents();
     QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
@@ -49,6 +62,45 @@ QImage console(const QPalette& palette, ManagerTab tab, bool statusBarOn) {
     image.fill(Qt::transparent);
     view.render(&image);
     return image;
+}
+
+void chooseSymbol(testing::PopoverFixture& fixture) {
+    QuotaSettings settings = fixture.store->settings();
+    settings.mainIconStyle = MainIconStyle::sfSymbol;
+    settings.selectedSFSymbol = "bolt.circle";
+    settings.iconSize = 18;
+    fixture.store->setSettings(settings);
+}
+
+// Imports a small picture the way the user would, through the image picker.
+void importImage(testing::PopoverFixture& fixture) {
+    const QString picked = QString::fromStdString((fixture.applicationSupport.path() / "picked.png").string());
+    QImage picture(64, 64, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(255, 120, 40));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(6, 6, 52, 52));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(26, 16, 12, 32));
+    painter.end();
+    picture.save(picked);
+    fixture.imagePicker->answer = picked.toStdString();
+    fixture.store->pickAndImportCustomIcon();
+}
+
+void customImageWithoutFile(testing::PopoverFixture& fixture) {
+    QuotaSettings settings = fixture.store->settings();
+    settings.mainIconStyle = MainIconStyle::customImage;
+    fixture.store->setSettings(settings);
+}
+
+void frontmostOnly(testing::PopoverFixture& fixture) {
+    QuotaSettings settings = fixture.store->settings();
+    settings.runningAppsMode = RunningAppsMode::frontmostOnly;
+    settings.resourceRefreshSeconds = 10;
+    fixture.store->setSettings(settings);
 }
 
 }  // namespace
@@ -75,6 +127,26 @@ int main(int argc, char** argv) {
               std::tuple{ManagerTab::quota, false, "quota-custom"}}) {
             const QString path = folder.filePath(QStringLiteral("console-%1-%2.png").arg(name, theme.name));
             if (!console(theme.palette, tab, on).save(path)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                ok = false;
+            }
+        }
+    }
+    const struct {
+        const char* name;
+        ManagerTab tab;
+        Setup setup;
+    } tall[] = {{"appearance", ManagerTab::appearance, {}},
+                {"appearance-symbols", ManagerTab::appearance, chooseSymbol},
+                {"appearance-custom", ManagerTab::appearance, importImage},
+                {"appearance-custom-empty", ManagerTab::appearance, customImageWithoutFile},
+                {"apps", ManagerTab::appsAndResources, {}},
+                {"apps-frontmost", ManagerTab::appsAndResources, frontmostOnly}};
+    for (const auto& theme : themes) {
+        for (const auto& picture : tall) {
+            // Tall enough for the whole tab, so nothing hides below the fold.
+            const QString path = folder.filePath(QStringLiteral("console-%1-%2.png").arg(picture.name, theme.name));
+            if (!console(theme.palette, picture.tab, true, picture.setup, 760).save(path)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 ok = false;
             }

@@ -9,6 +9,8 @@
 #include "components/GlidingSegmentedControl.h"
 #include "components/StatusDot.h"
 #include "components/TextLine.h"
+#include "console/AppearanceTab.h"
+#include "console/AppsResourcesTab.h"
 #include "console/BudgetSlider.h"
 #include "console/ConsoleTexts.h"
 #include "console/ManagerWindowView.h"
@@ -87,9 +89,10 @@ TEST_F(ConsoleTest, TabsSwitchThroughTheStoreAndTheSelectedOneChangesNothing) {
     EXPECT_NE(qobject_cast<QuotaTab*>(view->tabContent()), nullptr);
     EXPECT_TRUE(view->tabButton(ManagerTab::quota)->isSelected());
     EXPECT_FALSE(view->tabButton(ManagerTab::overview)->isSelected());
-    // The two tabs that come later show nothing yet.
     view->tabButton(ManagerTab::appearance)->click();
-    EXPECT_TRUE(view->tabContent()->children().isEmpty());
+    EXPECT_NE(qobject_cast<AppearanceTab*>(view->tabContent()), nullptr);
+    view->tabButton(ManagerTab::appsAndResources)->click();
+    EXPECT_NE(qobject_cast<AppsResourcesTab*>(view->tabContent()), nullptr);
 }
 
 TEST_F(ConsoleTest, StatusCardStates) {

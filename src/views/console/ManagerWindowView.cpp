@@ -8,6 +8,8 @@
 #include <QWindow>
 
 #include "AppStateStore.h"
+#include "AppearanceTab.h"
+#include "AppsResourcesTab.h"
 #include "ConsoleTexts.h"
 #include "OverviewTab.h"
 #include "PreviewBanner.h"
@@ -151,9 +153,8 @@ void ManagerWindowView::showSelectedTab() {
     switch (selected) {
         case ManagerTab::overview: tabContent_ = new OverviewTab(store_, drafts_, resetCapsulePosition_); break;
         case ManagerTab::quota: tabContent_ = new QuotaTab(store_, drafts_); break;
-        // Their content comes with the appearance and applications work; the tab shows nothing.
-        case ManagerTab::appearance:
-        case ManagerTab::appsAndResources: tabContent_ = new QWidget; break;
+        case ManagerTab::appearance: tabContent_ = new AppearanceTab(store_); break;
+        case ManagerTab::appsAndResources: tabContent_ = new AppsResourcesTab(store_); break;
     }
     tabContent_->setObjectName(QString::fromUtf8(info(selected).rawValue.data()));
     tabStack_->insertWidget(0, tabContent_);

@@ -41,7 +41,7 @@ public:
     StatusCard* statusCard() const { return statusCard_; }
     PreviewBanner* previewBanner() const { return banner_; }
     QScrollArea* scrollArea() const { return scroll_; }
-    // The selected tab's content; an empty widget for the tabs not built yet.
+    // The selected tab's content.
     QWidget* tabContent() const { return tabContent_; }
 
 protected:

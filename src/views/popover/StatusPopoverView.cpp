@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@
 #include "components/SpecularRingGauge.h"
 #include "components/StatusDot.h"
 #include "components/TextLine.h"
+#include "console/HorizontalWheelScroll.h"
 #include "popover/CalibrationBadge.h"
 #include "popover/PopoverTexts.h"
 #include "popover/RunningAppTile.h"
@@ -291,6 +293,8 @@ QWidget* StatusPopoverView::buildAppsCard() {
     // The scroll area paints its page in the base colour; the card must show through.
     strip->setAutoFillBackground(false);
     appsStrip_->setAutoFillBackground(false);
+    appsStrip_->horizontalScrollBar()->setSingleStep(20);
+    scrollVerticalWheelHorizontally(appsStrip_);
     column->addWidget(appsStrip_);
     return card;
 }

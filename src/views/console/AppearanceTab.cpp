@@ -1,0 +1,243 @@
+#include "console/AppearanceTab.h"
+
+#include <cmath>
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "AppStateStore.h"
+#include "SectionCard.h"
+#include "SymbolCell.h"
+#include "ToggleRow.h"
+#include "ViewColors.h"
+#include "components/GlassButton.h"
+#include "components/GlidingSegmentedControl.h"
+#include "components/HairlineDivider.h"
+#include "components/MainIconPreviewBadge.h"
+#include "components/StatusTheme.h"
+#include "components/TextLine.h"
+
+namespace halvorn {
+
+namespace {
+
+QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+TextLine* textLine(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color,
+                   const QString& text = {}) {
+    auto* line = new TextLine(size, weight, std::move(color));
+    line->setObjectName(QString::fromLatin1(name));
+    line->setText(text);
+    return line;
+}
+
+template <typename E>
+GlidingSegmentedControl* enumControl(const char* name) {
+    auto* control = new GlidingSegmentedControl;
+    control->setObjectName(QString::fromLatin1(name));
+    QStringList labels;
+    for (E value : allCases<E>()) labels << toQString(displayName(value));
+    control->setItems(labels);
+    return control;
+}
+
+// The custom icon's badge on its faint rounded tile.
+class BadgeTile : public QWidget {
+public:
+    explicit BadgeTile(MainIconPreviewBadge* badge) {
+        auto* box = new QHBoxLayout(this);
+        box->setContentsMargins(6, 6, 6, 6);
+        box->addWidget(badge);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ViewColors::withAlpha(ViewColors::quaternaryFill(palette()), 0.5));
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
+
+}  // namespace
+
+AppearanceTab::AppearanceTab(AppStateStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(14);
+    stack->addWidget(buildSizeCard());
+    stack->addWidget(buildIconCard());
+
+    connect(&store_, &AppStateStore::settingsChanged, this, &AppearanceTab::showSettings);
+    connect(&store_, &AppStateStore::snapshotChanged, this, &AppearanceTab::showTheme);
+    showSettings();
+    showTheme();
+}
+
+QWidget* AppearanceTab::buildSizeCard() {
+    auto* card = new SectionCard(QStringLiteral("尺寸与间距"),
+                                 QStringLiteral("同步调整状态栏主图标、运行应用图标尺寸与整体紧凑度"));
+    auto* size = new QVBoxLayout;
+    size->setSpacing(6);
+    auto* sizeHeader = new QHBoxLayout;
+    sizeHeader->addWidget(
+        textLine("iconSizeCaption", 12.5, FontWeight::medium, ViewColors::label, QStringLiteral("图标大小")), 0,
+        Qt::AlignVCenter);
+    sizeHeader->addStretch(1);
+    iconSizeValue_ = textLine("iconSizeValue", 12, FontWeight::semibold, ViewColors::label);
+    sizeHeader->addWidget(iconSizeValue_, 0, Qt::AlignVCenter);
+    size->addLayout(sizeHeader);
+    iconSizeSlider_ = new QSlider(Qt::Horizontal);
+    iconSizeSlider_->setObjectName(QStringLiteral("iconSizeSlider"));
+    iconSizeSlider_->setRange(minimumIconSize, maximumIconSize);
+    iconSizeSlider_->setSingleStep(1);
+    iconSizeSlider_->setPageStep(1);
+    connect(iconSizeSlider_, &QSlider::valueChanged, this, [this](int value) {
+        QuotaSettings next = store_.settings();
+        next.iconSize = value;
+        store_.setSettings(next);
+    });
+    size->addWidget(iconSizeSlider_);
+    card->content()->addLayout(size);
+
+    card->content()->addWidget(new HairlineDivider(0.15));
+
+    auto* density = new QHBoxLayout;
+    density->addWidget(
+        textLine("densityCaption", 12.5, FontWeight::medium, ViewColors::label, QStringLiteral("排版密度")), 0,
+        Qt::AlignVCenter);
+    density->addStretch(1);
+    densityControl_ = enumControl<BarDensity>("densityControl");
+    densityControl_->setFixedWidth(210);
+    connect(densityControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
+        QuotaSettings next = store_.settings();
+        next.barDensity = allCases<BarDensity>()[static_cast<size_t>(index)];
+        store_.setSettings(next);
+    });
+    density->addWidget(densityControl_, 0, Qt::AlignVCenter);
+    card->content()->addLayout(density);
+    return card;
+}
+
+QWidget* AppearanceTab::buildIconCard() {
+    auto* card = new SectionCard(QStringLiteral("主图标样式与自定义图标"),
+                                 QStringLiteral("支持动态额度圆环、内置矢量图标或上传本地任意图标"));
+    styleControl_ = enumControl<MainIconStyle>("styleControl");
+    connect(styleControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
+        QuotaSettings next = store_.settings();
+        next.mainIconStyle = allCases<MainIconStyle>()[static_cast<size_t>(index)];
+        store_.setSettings(next);
+    });
+    card->content()->addWidget(styleControl_);
+    card->content()->addWidget(buildSymbolGrid());
+    card->content()->addWidget(buildCustomImageRows());
+    return card;
+}
+
+QWidget* AppearanceTab::buildSymbolGrid() {
+    symbolGrid_ = new QWidget;
+    symbolGrid_->setObjectName(QStringLiteral("symbolGrid"));
+    auto* grid = new QGridLayout(symbolGrid_);
+    grid->setContentsMargins(0, 4, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    constexpr int columns = 8;
+    for (int column = 0; column < columns; ++column) {
+        grid->setColumnMinimumWidth(column, 10);
+        grid->setColumnStretch(column, 1);
+    }
+    int index = 0;
+    for (std::string_view symbol : QuotaSettings::availableSFSymbols) {
+        auto* cell = new SymbolCell(std::string(symbol));
+        connect(cell, &QAbstractButton::clicked, this, [this, name = cell->symbol()] {
+            QuotaSettings next = store_.settings();
+            next.selectedSFSymbol = name;
+            store_.setSettings(next);
+        });
+        grid->addWidget(cell, index / columns, index % columns, Qt::AlignCenter);
+        cells_.push_back(cell);
+        ++index;
+    }
+    return symbolGrid_;
+}
+
+QWidget* AppearanceTab::buildCustomImageRows() {
+    customRows_ = new QWidget;
+    customRows_->setObjectName(QStringLiteral("customImageRows"));
+    auto* rows = new QVBoxLayout(customRows_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+
+    auto* image = new QHBoxLayout;
+    image->setSpacing(12);
+    badge_ = new MainIconPreviewBadge(36);
+    image->addWidget(new BadgeTile(badge_), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    customState_ = textLine("customImageState", 12, FontWeight::medium, ViewColors::label);
+    texts->addWidget(customState_);
+    texts->addWidget(textLine("customImageFormats", 10.5, FontWeight::regular, ViewColors::secondaryLabel,
+                              QStringLiteral("支持 PNG / JPG / SVG / ICNS")));
+    image->addLayout(texts);
+    image->setAlignment(texts, Qt::AlignVCenter);  // the two lines together, beside the badge
+    image->addStretch(1);
+    importButton_ = new GlassButton(QStringLiteral("选择本地图标…"), GlassButton::ControlSize::small);
+    importButton_->setObjectName(QStringLiteral("importButton"));
+    importButton_->setProminent(true);
+    connect(importButton_, &QAbstractButton::clicked, this, [this] { store_.pickAndImportCustomIcon(); });
+    image->addWidget(importButton_, 0, Qt::AlignVCenter);
+    resetButton_ = new GlassButton(QStringLiteral("重置"), GlassButton::ControlSize::small);
+    resetButton_->setObjectName(QStringLiteral("resetButton"));
+    connect(resetButton_, &QAbstractButton::clicked, this, [this] { store_.resetCustomIcon(); });
+    image->addWidget(resetButton_, 0, Qt::AlignVCenter);
+    rows->addLayout(image);
+
+    templateRow_ = new ToggleRow(QStringLiteral("单色模板适配"), QStringLiteral("自动跟随系统菜单栏浅色/深色主题着色"),
+                                 {[this] { return store_.settings().customIconTemplate; },
+                                  [this](bool on) {
+                                      QuotaSettings next = store_.settings();
+                                      next.customIconTemplate = on;
+                                      store_.setSettings(next);
+                                  }});
+    rows->addWidget(templateRow_);
+    return customRows_;
+}
+
+void AppearanceTab::showSettings() {
+    const QuotaSettings& settings = store_.settings();
+    const int shownSize = static_cast<int>(std::lround(settings.clampedIconSize()));
+    iconSizeValue_->setText(QString::number(shownSize) + QStringLiteral(" pt"));
+    {
+        // Showing the stored size is no choice of the user's: it writes nothing back.
+        const QSignalBlocker quiet(iconSizeSlider_);
+        iconSizeSlider_->setValue(shownSize);
+    }
+    densityControl_->setCurrentIndex(static_cast<int>(settings.barDensity));
+    styleControl_->setCurrentIndex(static_cast<int>(settings.mainIconStyle));
+
+    symbolGrid_->setVisible(settings.mainIconStyle == MainIconStyle::sfSymbol);
+    for (SymbolCell* cell : cells_) cell->setSelected(cell->symbol() == settings.selectedSFSymbol);
+
+    customRows_->setVisible(settings.mainIconStyle == MainIconStyle::customImage);
+    customState_->setText(settings.customIconPath ? QStringLiteral("已加载自定义图标")
+                                                  : QStringLiteral("尚未选择本地图标"));
+    resetButton_->setVisible(settings.customIconPath.has_value());
+    templateRow_->refresh();
+    showTheme();
+}
+
+void AppearanceTab::showTheme() {
+    const QuotaSnapshot& snapshot = store_.snapshot();
+    const StatusTheme theme = StatusTheme::forRemainingRatio(snapshot.remainingRatio, snapshot.isOverQuota);
+    iconSizeValue_->setColor([primary = theme.primary](const QPalette&) { return primary; });
+    iconSizeValue_->update();
+    badge_->setState(store_.settings(), snapshot, theme);
+}
+
+}  // namespace halvorn
