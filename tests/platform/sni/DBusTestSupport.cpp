@@ -52,13 +52,15 @@ QDBusConnection PrivateBus::connect(const QString& name) const {
 }
 
 bool FakeWatcherProcess::start(const PrivateBus& bus, const std::filesystem::path& scratch, const std::string& hostName,
-                               const QDBusConnection& observer) {
+                               const QDBusConnection& observer, bool hostRegistered) {
     // The kernel names a process after the file it was started from, links included.
     const auto link = scratch / hostName;
     std::error_code ignored;
     std::filesystem::remove(link, ignored);
     std::filesystem::create_symlink(HALVORN_FAKE_SNI_WATCHER, link);
-    process_ = ChildProcess({link.string(), bus.address()}, {});
+    std::vector<std::string> arguments{link.string(), bus.address()};
+    if (!hostRegistered) arguments.push_back("--no-host");
+    process_ = ChildProcess(arguments, {});
     return waitUntil([&] { return serviceOwned(observer, watcherService); });
 }
 

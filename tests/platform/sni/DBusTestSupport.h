@@ -30,11 +30,11 @@ private:
 };
 
 // The fake StatusNotifierWatcher, started under the process name `hostName` (what the item
-// reads from /proc to know its host).
+// reads from /proc to know its host). Without `hostRegistered` it says no host is there.
 class FakeWatcherProcess {
 public:
     bool start(const PrivateBus& bus, const std::filesystem::path& scratch, const std::string& hostName,
-               const QDBusConnection& observer);
+               const QDBusConnection& observer, bool hostRegistered = true);
     void stop() { process_.stop(); }
 
 private:
