@@ -68,16 +68,22 @@ protected:
             transcript);
 
         std::string error;
-        ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
-        display = x.display();
-        ASSERT_TRUE(bus.start(error, desktopEnvironment())) << error;
+        if (usesX()) {
+            ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
+            display = x.display();
+        }
+        ASSERT_TRUE(bus.start(error, desktopEnvironment(), !usesX())) << error;
         observer = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("e2e-observer")));
         ASSERT_TRUE(observer->isConnected());
     }
 
+    // A desktop on an X server (the default) or a pure Wayland one.
+    virtual bool usesX() const { return true; }
+
     void TearDown() override {
         halvorn.reset();
-        host.clear();
+        // Hosts stop in reverse order: a panel before the compositor it draws on.
+        while (!host.empty()) host.pop_back();
         observer.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("e2e-observer"));
         bus.stop();
@@ -130,6 +136,14 @@ protected:
     std::optional<WindowInfo> popover() const {
         return viewable([&](const WindowInfo& w) {
             return w.topLevel && isOurs(w) && w.name == "Halvorn" && w.geometry.size() == QSize(352, 488);
+        });
+    }
+
+    // A menu the host draws from the exported one: a popup of another process.
+    std::optional<WindowInfo> hostMenu() const {
+        return viewable([&](const WindowInfo& w) {
+            return w.topLevel && !isOurs(w) && w.overrideRedirect && w.geometry.width() > 60 &&
+                   w.geometry.height() > 60;
         });
     }
 
@@ -368,12 +382,20 @@ TEST_F(XfceEndToEndTest, StatusTrayShowsTheItem) {
     });
 }
 
-// Fails today: reaching the menu from this tray needs the item to export it over D-Bus
-// (com.canonical.dbusmenu). Enable once it does.
-TEST_F(XfceEndToEndTest, DISABLED_RightClickShowsTheMenu) {
+// This tray never calls ContextMenu: a right click shows the menu the item exports, drawn by the
+// panel, and its quit item ends the program.
+TEST_F(XfceEndToEndTest, RightClickShowsTheExportedMenu) {
     const QRect item = startPanelAndProgram();
     ASSERT_TRUE(item.isValid());
-    menuQuits([&] { testing::click(display, item.center(), 3); });
+    testing::click(display, item.center(), 3);
+    ASSERT_TRUE(waitUntil([&] { return hostMenu().has_value(); }, 20s)) << "the panel draws the exported menu";
+    EXPECT_FALSE(menu()) << "not our own QMenu";
+    EXPECT_TRUE(painted(hostMenu()));
+    save("exported-menu", testing::screenshot(display));
+    // From the keyboard: the last item, "退出 Halvorn".
+    testing::xdotool(display, {"key", "--delay", "150", "Up", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return halvorn->finished(); }, 20s)) << "the quit item ends the program";
+    EXPECT_EQ(halvorn->exitStatus(), 0);
 }
 
 }  // namespace
