@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "PlatformFactory.h"
@@ -78,7 +79,21 @@ StatusBarController& StatusBarController::shared() {
 }
 
 bool StatusBarController::eventFilter(QObject* watched, QEvent* event) {
-    if (popover_ && watched == popover_.get() && event->type() == QEvent::Hide) popoverClosedAt_.start();
+    // Only a press outside the popover both closes it and may reach the item as the same click;
+    // after Escape or an entry of the host's menu a click on the item opens it again at once.
+    if (popover_ && watched == popover_.get()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            closingByOutsideClick_ = !popover_->rect().contains(press->position().toPoint());
+        } else if (event->type() == QEvent::Hide) {
+            if (closingByOutsideClick_) {
+                popoverClosedAt_.start();
+            } else {
+                popoverClosedAt_.invalidate();
+            }
+            closingByOutsideClick_ = false;
+        }
+    }
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && statusItem_) {
         lastFingerprint_.reset();
         updateStatusItemAppearance();
@@ -142,8 +157,8 @@ void StatusBarController::teardownStatusItem() {
 PopoverWindow* StatusBarController::ensurePopover() {
     if (!store_) return nullptr;
     if (!popover_) {
+        // Its events reach eventFilter() through the application-wide filter.
         popover_ = std::make_unique<PopoverWindow>(*store_);
-        popover_->installEventFilter(this);
     }
     return popover_.get();
 }

@@ -82,8 +82,9 @@ private:
     std::unique_ptr<PopoverWindow> popover_;
     std::unique_ptr<QMenu> menu_;
     std::optional<StatusImageInputs> lastFingerprint_;
-    QColor lastTextColor_;  // the picture's text colour, which the inputs do not hold
-    QElapsedTimer popoverClosedAt_;
+    QColor lastTextColor_;           // the picture's text colour, which the inputs do not hold
+    QElapsedTimer popoverClosedAt_;  // set when a press outside closed it
+    bool closingByOutsideClick_ = false;
 };
 
 }  // namespace halvorn

@@ -18,10 +18,16 @@ TrayStatusItem::TrayStatusItem(QObject* parent) : StatusItem(parent) {
     connect(notifierItem_.get(), &StatusItem::activated, this, &StatusItem::activated);
     connect(notifierItem_.get(), &StatusItem::contextMenuRequested, this, &StatusItem::contextMenuRequested);
     connect(notifierItem_.get(), &StatusItem::menuEntryChosen, this, &StatusItem::menuEntryChosen);
-    connect(notifierItem_.get(), &StatusItem::hostChanged, this, &StatusItem::hostChanged);
-    connect(notifierItem_.get(), &StatusNotifierItem::shownChanged, this, [this](bool shown) {
-        useFallback(!shown);
+    // The program redraws for a new host only when the texts' colour it asks for changes.
+    const auto retell = [this] {
+        if (prefersLightText() == lightText_) return;
+        lightText_ = !lightText_;
         emit hostChanged();
+    };
+    connect(notifierItem_.get(), &StatusItem::hostChanged, this, retell);
+    connect(notifierItem_.get(), &StatusNotifierItem::shownChanged, this, [this, retell](bool shown) {
+        useFallback(!shown);
+        retell();
     });
 }
 

@@ -37,6 +37,7 @@ private:
     QImage square_;
     QString toolTipText_;
     QString toolTipFigures_;
+    bool lightText_ = false;  // as last told
 };
 
 }  // namespace halvorn

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include "PopoverWindow.h"
 #include "StatusBarController.h"
@@ -239,6 +240,23 @@ TEST_F(StatusBarControllerTest, ClicksToggleThePopoverAndRightClickOpensTheMenu)
     EXPECT_FALSE(store->settings().isStatusBarEnabled);
     EXPECT_FALSE(store->settings().showFloatingHUD);
     EXPECT_FALSE(controller->statusItem());
+}
+
+TEST_F(StatusBarControllerTest, OnlyAnOutsidePressThatClosedThePopoverSwallowsTheNextClick) {
+    // Closed any other way (Escape, the host's menu), a click right after opens it.
+    item_->click(false);
+    ASSERT_TRUE(controller->popover() && controller->popover()->isVisible());
+    controller->popover()->close();
+    item_->click(false);
+    ASSERT_TRUE(controller->popover()->isVisible());
+
+    // A press outside closes it; the same press then reaches the item and must not reopen it.
+    QMouseEvent outside(QEvent::MouseButtonPress, QPointF(-20, -20), QPointF(-20, -20), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(controller->popover(), &outside);
+    ASSERT_FALSE(controller->popover()->isVisible());
+    item_->click(false);
+    EXPECT_FALSE(controller->popover()->isVisible()) << "the closing press itself";
 }
 
 TEST_F(StatusBarControllerTest, TheSquarePictureIsTheRingWhenTheMainIconIsOff) {

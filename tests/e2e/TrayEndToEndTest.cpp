@@ -41,6 +41,12 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
+bool fileContains(const std::filesystem::path& path, const std::string& text) {
+    std::ifstream file(path);
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return content.find(text) != std::string::npos;
+}
+
 class TrayEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -157,6 +163,15 @@ protected:
     bool painted(const std::optional<WindowInfo>& window) const {
         return window &&
                waitUntil([&] { return testing::colourCount(testing::screenshot(display), window->geometry) > 12; });
+    }
+
+    // Waits until what the screen shows in `area` differs from `before` almost everywhere: a
+    // window is drawn there, not just mapped.
+    bool drawnOver(const QImage& before, QRect area) const {
+        return waitUntil([&] {
+            const QRect changed = testing::changedArea(before, testing::screenshot(display), area);
+            return changed.width() * 10 >= area.width() * 9 && changed.height() * 10 >= area.height() * 9;
+        });
     }
 
     void save(const std::string& name, const QImage& image) const {
@@ -396,6 +411,286 @@ TEST_F(XfceEndToEndTest, RightClickShowsTheExportedMenu) {
     testing::xdotool(display, {"key", "--delay", "150", "Up", "Return"});
     ASSERT_TRUE(waitUntil([&] { return halvorn->finished(); }, 20s)) << "the quit item ends the program";
     EXPECT_EQ(halvorn->exitStatus(), 0);
+}
+
+// GNOME Shell in X11 mode with Debian's AppIndicator extension. The shell replaces openbox as
+// the window manager; it needs a second private bus as its system bus, else it stops at start.
+class GnomeEndToEndTest : public TrayEndToEndTest {
+protected:
+    // The area of the top bar the shell draws the item in, or an empty one after a failure.
+    QRect startShellAndProgram() {
+        prefix = "gnome";
+        std::string error;
+        if (!systemBus.start(error)) {
+            ADD_FAILURE() << error;
+            return {};
+        }
+        // The extension is enabled through a settings key file: no dconf service is needed.
+        writeFile(home / ".config/glib-2.0/settings/keyfile", R"([org/gnome/shell]
+enabled-extensions=['ubuntu-appindicators@ubuntu.com']
+disable-user-extensions=false
+welcome-dialog-last-shown-version='999'
+)");
+        auto environment = desktopEnvironment();
+        environment["DBUS_SYSTEM_BUS_ADDRESS"] = systemBus.address();
+        environment["GSETTINGS_BACKEND"] = "keyfile";
+        environment["XDG_SESSION_TYPE"] = "x11";
+        environment["XDG_CURRENT_DESKTOP"] = "GNOME";
+        host.push_back(std::make_unique<testing::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/gnome-shell", "--x11", "--replace"}, environment,
+            testing::ChildOutput::log(screenshots / "gnome-shell.log")));
+        if (!waitUntil([&] { return testing::serviceOwned(*observer, testing::watcherService); }, 90s)) {
+            ADD_FAILURE() << "GNOME Shell did not start its tray watcher; see " << (screenshots / "gnome-shell.log");
+            return {};
+        }
+        // Once started, the shell opens its overview, which hides windows: leave it. Outside it
+        // the desktop at the left edge shows the same background as in the middle.
+        if (!waitUntil([&] { return fileContains(screenshots / "gnome-shell.log", "GNOME Shell started at"); }, 90s)) {
+            ADD_FAILURE() << "GNOME Shell did not finish starting";
+            return {};
+        }
+        const bool desktop = waitUntil(
+            [&] {
+                testing::xdotool(display, {"key", "Escape"});
+                const QImage shot = testing::screenshot(display);
+                if (shot.isNull()) return false;
+                const QRgb middle = shot.pixel(shot.width() / 2, shot.height() / 2);
+                return middle != qRgb(0, 0, 0) && shot.pixel(4, shot.height() / 2) == middle;
+            },
+            60s);
+        if (!desktop) {
+            save("overview", testing::screenshot(display));
+            ADD_FAILURE() << "the overview did not close";
+            return {};
+        }
+        const QImage before = testing::screenshot(display);
+        // The right part of the top bar, away from the clock.
+        const QRect bar(before.width() / 2 + 100, 0, before.width() / 2 - 100, 30);
+
+        startHalvorn();
+        // The ring in its colour (not the grey placeholder the shell shows while a picture loads),
+        // followed by the label's light text.
+        const auto ringIn = [](const QImage& shot, QRect area) {
+            QRect ring;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = QColor::fromRgb(shot.pixel(x, y));
+                    if (c.green() > 120 && c.green() > c.red() + 60) ring |= QRect(x, y, 1, 1);
+                }
+            }
+            return ring;
+        };
+        const auto lightPixels = [](const QImage& shot, QRect area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = QColor::fromRgb(shot.pixel(x, y));
+                    if (c.red() > 190 && c.green() > 190 && c.blue() > 190) ++count;
+                }
+            }
+            return count;
+        };
+        QRect drawn;
+        if (!waitUntil(
+                [&] {
+                    const QImage shot = testing::screenshot(display);
+                    drawn = ringIn(shot, bar);
+                    return drawn.width() >= 6 && drawn.width() <= 30 &&
+                           lightPixels(shot, QRect(drawn.right() + 2, 0, 120, 30)) > 40;
+                },
+                30s)) {
+            save("bar-missing", testing::screenshot(display));
+            ADD_FAILURE() << "the top bar does not show the item with its label";
+            return {};
+        }
+        save("bar", testing::screenshot(display).copy(QRect(0, 0, before.width(), 60)));
+        return drawn;
+    }
+
+    testing::PrivateBus systemBus;
+};
+
+TEST_F(GnomeEndToEndTest, ShowsTheRingWithTheLabelAndTheHostDrawnMenu) {
+    const QRect item = startShellAndProgram();
+    ASSERT_TRUE(item.isValid());
+    const QString label = testing::getProperty(*observer, itemService(), testing::itemPath, testing::itemInterface,
+                                               QStringLiteral("XAyatanaLabel"))
+                              .toString();
+    EXPECT_TRUE(label.contains(QLatin1Char('%'))) << label.toStdString();
+
+    // A right click opens the menu the shell draws from the exported one, below the bar. The
+    // pointer first rests on the item, as a person's does, until the shell highlights it.
+    const QPoint ring = item.center();
+    const QImage unhovered = testing::screenshot(display);
+    testing::xdotool(display, {"mousemove", std::to_string(ring.x()), std::to_string(ring.y())});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QRect lit =
+                testing::changedArea(unhovered, testing::screenshot(display), item.adjusted(-8, -4, 8, 4));
+            return lit.width() > item.width();
+        },
+        10s))
+        << "the shell highlights the item under the pointer";
+    const QImage before = testing::screenshot(display);
+    testing::xdotool(display, {"click", "3"});
+    QRect menuArea;
+    const QRect below(0, 32, before.width(), before.height() - 32);
+    if (!waitUntil(
+            [&] {
+                menuArea = testing::changedArea(before, testing::screenshot(display), below);
+                // Five entries and two separators.
+                return menuArea.height() > 150 && menuArea.width() > 120;
+            },
+            20s)) {
+        save("menu-missing", testing::screenshot(display));
+        FAIL() << "the shell draws no menu; clicked at " << ring.x() << "," << ring.y() << " on the item at "
+               << item.x() << "," << item.y() << " " << item.width() << "x" << item.height();
+    }
+    EXPECT_GT(testing::colourCount(testing::screenshot(display), menuArea), 12) << "with its texts";
+    save("menu", testing::screenshot(display));
+
+    // Its first entry, "显示额度面板", opens the popover under the pointer.
+    const QImage withMenu = testing::screenshot(display);
+    testing::click(display, QPoint(menuArea.center().x(), menuArea.top() + 28), 1);
+    ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 20s)) << "the first entry opens the popover";
+    EXPECT_TRUE(drawnOver(withMenu, popover()->geometry)) << "the compositor shows it";
+    save("popover", testing::screenshot(display));
+    testing::xdotool(display, {"key", "Escape"});
+    ASSERT_TRUE(waitUntil([&] { return !popover(); }, 10s));
+
+    // A double click is the shell's Activate.
+    const QImage closed = testing::screenshot(display);
+    testing::xdotool(display, {"mousemove", std::to_string(ring.x()), std::to_string(ring.y())});
+    testing::xdotool(display, {"click", "--repeat", "2", "--delay", "120", "1"});
+    ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 20s)) << "a double click opens the popover";
+    EXPECT_TRUE(drawnOver(closed, popover()->geometry));
+    save("double-click", testing::screenshot(display));
+}
+
+// Waybar under a headless sway, run as an unprivileged user (sway refuses root), with no X
+// server at all: the program starts on Qt's Wayland platform.
+class WaybarEndToEndTest : public TrayEndToEndTest {
+protected:
+    bool usesX() const override { return false; }
+
+    // Runs `argv` as the desktop's user.
+    std::vector<std::string> asDesktopUser(std::vector<std::string> argv) const {
+        std::vector<std::string> wrapped{
+            "/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "/usr/bin/env", "-u", "DISPLAY"};
+        wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+        return wrapped;
+    }
+
+    std::map<std::string, std::string> waylandEnvironment() const {
+        auto environment = desktopEnvironment();
+        environment.erase("DISPLAY");
+        environment["WAYLAND_DISPLAY"] = "wayland-1";
+        environment["XDG_CONFIG_HOME"] = (desktopHome / ".config").string();
+        environment["HOME"] = desktopHome.string();
+        environment["WLR_BACKENDS"] = "headless";
+        environment["WLR_RENDERER"] = "pixman";
+        environment["WLR_LIBINPUT_NO_DEVICES"] = "1";
+        return environment;
+    }
+
+    // A screenshot of the whole output, taken by grim as the desktop's user.
+    QImage grab(const std::string& name) {
+        const auto file = desktopHome / (name + ".png");
+        std::filesystem::remove(file);
+        testing::ChildProcess grim(asDesktopUser({"/usr/bin/grim", file.string()}), waylandEnvironment(),
+                                   testing::ChildOutput::log(screenshots / "waybar-grim.log"));
+        if (!waitUntil([&] { return grim.finished(); }, 30s) || grim.exitStatus() != 0) return {};
+        return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+    }
+
+    std::filesystem::path desktopHome;
+};
+
+TEST_F(WaybarEndToEndTest, ShowsTheWidePictureWithLightTextsWithoutX) {
+    prefix = "waybar";
+    // The desktop's user reaches its own folders only.
+    ::chmod(scratch.path().c_str(), 0711);
+    desktopHome = scratch.path() / "desktop";
+    writeFile(desktopHome / ".config/sway/config", "output HEADLESS-1 resolution 1024x600 bg #204060 solid_color\n");
+    writeFile(desktopHome / ".config/waybar/config",
+              R"({"layer": "top", "position": "top", "height": 30, "modules-right": ["tray"],
+ "tray": {"icon-size": 22, "spacing": 8}})");
+    writeFile(desktopHome / ".config/waybar/style.css",
+              "* { font-family: sans-serif; font-size: 13px; }\nwindow#waybar { background: #1e1e2e; }\n");
+    for (const auto& folder : {desktopHome, runtime}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            ::chown(entry.path().c_str(), 65534, 65534);
+        }
+        ::chown(folder.c_str(), 65534, 65534);
+    }
+
+    host.push_back(std::make_unique<testing::ChildProcess>(
+        asDesktopUser({"/usr/bin/sway", "-c", (desktopHome / ".config/sway/config").string()}), waylandEnvironment(),
+        testing::ChildOutput::log(screenshots / "waybar-sway.log")));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(runtime / "wayland-1"); }, 60s))
+        << "sway did not start; see " << (screenshots / "waybar-sway.log");
+    host.push_back(
+        std::make_unique<testing::ChildProcess>(asDesktopUser({"/usr/bin/waybar"}), waylandEnvironment(),
+                                                testing::ChildOutput::log(screenshots / "waybar-waybar.log")));
+    ASSERT_TRUE(waitUntil([&] { return testing::serviceOwned(*observer, testing::watcherService); }, 60s))
+        << "waybar runs no tray watcher; see " << (screenshots / "waybar-waybar.log");
+    QImage before;
+    ASSERT_TRUE(waitUntil([&] { return !(before = grab("before")).isNull(); }, 30s)) << "grim takes no screenshot";
+
+    // As a user starts it: no X display, no platform asked for.
+    auto environment = waylandEnvironment();
+    environment["HOME"] = home.string();
+    environment["XDG_CONFIG_HOME"] = (home / ".config").string();
+    halvorn = std::make_unique<testing::ChildProcess>(
+        std::vector<std::string>{"/usr/bin/env", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", HALVORN_EXECUTABLE},
+        environment, testing::ChildOutput::log(screenshots / "waybar-halvorn.log"));
+    const QString ours = QStringLiteral("StatusNotifierItem-%1-").arg(halvorn->pid());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList items = testing::registeredItems(*observer);
+            return std::any_of(items.begin(), items.end(), [&](const QString& i) { return i.contains(ours); });
+        },
+        60s))
+        << "the item registers; see " << (screenshots / "waybar-halvorn.log");
+
+    // The wide picture: much wider than the bar is high, with light texts on the dark bar.
+    const QRect bar(0, 0, before.width(), 30);
+    QImage shot;
+    QRect drawn;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shot = grab("item");
+            drawn = testing::changedArea(before, shot, bar);
+            return drawn.width() > 2 * 22;
+        },
+        30s))
+        << "waybar draws the item at its true width";
+    save("bar", shot.copy(QRect(0, 0, shot.width(), 40)));
+    int light = 0;
+    for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+        for (int x = drawn.left(); x <= drawn.right(); ++x) {
+            const QColor c = QColor::fromRgb(shot.pixel(x, y));
+            if (c.red() > 190 && c.green() > 190 && c.blue() > 190) ++light;
+        }
+    }
+    EXPECT_GT(light, 30) << "the texts are light";
+    EXPECT_FALSE(halvorn->finished()) << "it runs without X";
+
+    // A headless seat has no pointer: the host's left click, sent over the bus.
+    QDBusMessage call = QDBusMessage::createMethodCall(itemService(), testing::itemPath, testing::itemInterface,
+                                                       QStringLiteral("Activate"));
+    call << drawn.center().x() << drawn.bottom();
+    observer->asyncCall(call);
+    const QRect below(0, 31, before.width(), before.height() - 31);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shot = grab("popover");
+            const QRect area = testing::changedArea(before, shot, below);
+            return area.width() >= 300 && area.height() >= 400;
+        },
+        30s))
+        << "the popover shows where the compositor puts it";
+    save("popover", shot);
 }
 
 }  // namespace

@@ -61,6 +61,17 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
       serviceName_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid())) {
     sni::registerTypes();
     new StatusNotifierItemAdaptor(this);
+    // Hosts load the picture asynchronously, and GNOME's extension drops a load that a newer
+    // signal interrupts and keeps a placeholder: a picture change is announced at most once per
+    // interval, the last one always, and not while the host is still taking the item.
+    iconSignalTimer_ = new QTimer(this);
+    iconSignalTimer_->setSingleShot(true);
+    iconSignalTimer_->setInterval(iconSignalInterval);
+    connect(iconSignalTimer_, &QTimer::timeout, this, [this] {
+        if (!iconChangePending_) return;
+        iconChangePending_ = false;
+        announceIcon();
+    });
     menu_ = new DBusMenuExporter(this);
     connect(menu_, &DBusMenuExporter::entryChosen, this, [this](int id) {
         // Under the pointer: the host's menu was opened there.
@@ -94,6 +105,8 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
     });
     bus_.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"), this,
                  SLOT(checkHost()));
+    bus_.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierItemUnregistered"), this,
+                 SLOT(itemUnregistered(QString)));
     requestName();
     checkWatcher();
 }
@@ -167,6 +180,8 @@ void StatusNotifierItem::registerWithWatcher() {
                 setShown(false);
                 return;
             }
+            // The host now sets the item up and loads its picture.
+            iconSignalTimer_->start();
             checkHost();
         });
     });
@@ -184,6 +199,23 @@ void StatusNotifierItem::checkHost() {
         const bool noHost = answered(reply) && !reply.arguments().first().value<QDBusVariant>().variant().toBool();
         setShown(!noHost);
     });
+}
+
+// A host that fails while taking the item drops it and says so (GNOME's extension does when the
+// item appears while it scans the bus at its start); the item then registers again, a few times
+// a minute at most, so a host that keeps refusing it is not flooded.
+void StatusNotifierItem::itemUnregistered(const QString& service) {
+    const bool ours = service == serviceName_ || service.startsWith(bus_.baseService() + QLatin1Char('@'));
+    if (!ours || !watcherPresent_ || !nameOwned_) return;
+    if (!lastRecovery_.isValid() || lastRecovery_.elapsed() > 60000) {
+        lastRecovery_.start();
+        recoveries_ = 0;
+    }
+    if (++recoveries_ > 3) {
+        qCWarning(trayLog) << "the tray host keeps dropping the item";
+        return;
+    }
+    QTimer::singleShot(iconSignalInterval, this, [this] { registerWithWatcher(); });
 }
 
 void StatusNotifierItem::setShown(bool shown) {
@@ -212,6 +244,9 @@ void StatusNotifierItem::setToolTip(const QString& text, const QString& figures)
     if (text == toolTipText_ && figures == toolTipFigures_) return;
     toolTipText_ = text;
     toolTipFigures_ = figures;
+    const sni::ToolTip tip = toolTip();
+    if (tip.description == publishedToolTip_) return;
+    publishedToolTip_ = tip.description;
     emit newToolTip();
 }
 
@@ -246,10 +281,28 @@ sni::ToolTip StatusNotifierItem::toolTip() const {
 
 void StatusNotifierItem::republish() {
     // No path in IconName: a host that prefers names would load the file and squeeze it, or fail.
-    iconPixmaps_ = pixmapsAtBothScales(profile_.drawsWidePicture ? wide_ : square_);
+    // Hosts refetch on every signal, and some stumble over signals while they set the item up:
+    // only a real change is announced.
+    QList<sni::IconPixmap> pixmaps = pixmapsAtBothScales(profile_.drawsWidePicture ? wide_ : square_);
     iconName_.clear();
+    if (pixmaps != iconPixmaps_) {
+        iconPixmaps_ = std::move(pixmaps);
+        announceIcon();
+    }
+    const sni::ToolTip tip = toolTip();
+    if (tip.description != publishedToolTip_) {
+        publishedToolTip_ = tip.description;
+        emit newToolTip();
+    }
+}
+
+void StatusNotifierItem::announceIcon() {
+    if (iconSignalTimer_->isActive()) {
+        iconChangePending_ = true;
+        return;
+    }
     emit newIcon();
-    emit newToolTip();
+    iconSignalTimer_->start();
 }
 
 void StatusNotifierItem::handleActivate(int x, int y) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 
@@ -12,6 +13,7 @@
 
 class QDBusServiceWatcher;
 class QDBusPendingCallWatcher;
+class QTimer;
 
 namespace halvorn {
 
@@ -55,6 +57,7 @@ public:
     static constexpr int popoverSeparatorId = 1001;
     static constexpr const char* popoverEntryLabel = "显示额度面板";
     static constexpr const char* menuPath = "/MenuBar";
+    static constexpr int iconSignalInterval = 1000;  // milliseconds
 
     // Called by the exported methods; x and y are in device pixels.
     void handleActivate(int x, int y);
@@ -69,6 +72,7 @@ signals:
 
 private slots:
     void checkHost();
+    void itemUnregistered(const QString& service);
 
 private:
     void requestName();
@@ -77,6 +81,7 @@ private:
     void setShown(bool shown);
     void applyProfile(const HostProfile& profile);
     void republish();
+    void announceIcon();
     // Runs `done` with the reply once it arrives; a failed call gives an invalid reply.
     void whenAnswered(const QDBusMessage& call, std::function<void(const QDBusMessage&)> done);
 
@@ -96,6 +101,11 @@ private:
     QImage square_;
     QString toolTipText_;
     QString toolTipFigures_;
+    QString publishedToolTip_;
+    QTimer* iconSignalTimer_ = nullptr;
+    bool iconChangePending_ = false;
+    QElapsedTimer lastRecovery_;
+    int recoveries_ = 0;
     QString label_;
     StatusMenu programMenu_;
     QString iconName_;
