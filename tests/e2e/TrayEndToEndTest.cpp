@@ -436,9 +436,15 @@ welcome-dialog-last-shown-version='999'
         environment["GSETTINGS_BACKEND"] = "keyfile";
         environment["XDG_SESSION_TYPE"] = "x11";
         environment["XDG_CURRENT_DESKTOP"] = "GNOME";
+        // The program runs first, as one started with the session does: the extension's scan of
+        // the bus at its start races with items that appear meanwhile and drops them.
+        startHalvorn();
+        // Only this environment: the shell reads many variables a test runner may carry.
+        std::vector<std::string> argv{"/usr/bin/env", "-i", "PATH=/usr/bin:/bin"};
+        for (const auto& [name, value] : environment) argv.push_back(name + "=" + value);
+        for (const char* arg : {"/usr/bin/gnome-shell", "--x11", "--replace"}) argv.push_back(arg);
         host.push_back(std::make_unique<testing::ChildProcess>(
-            std::vector<std::string>{"/usr/bin/gnome-shell", "--x11", "--replace"}, environment,
-            testing::ChildOutput::log(screenshots / "gnome-shell.log")));
+            argv, environment, testing::ChildOutput::log(screenshots / "gnome-shell.log")));
         if (!waitUntil([&] { return testing::serviceOwned(*observer, testing::watcherService); }, 90s)) {
             ADD_FAILURE() << "GNOME Shell did not start its tray watcher; see " << (screenshots / "gnome-shell.log");
             return {};
@@ -466,8 +472,6 @@ welcome-dialog-last-shown-version='999'
         const QImage before = testing::screenshot(display);
         // The right part of the top bar, away from the clock.
         const QRect bar(before.width() / 2 + 100, 0, before.width() / 2 - 100, 30);
-
-        startHalvorn();
         // The ring in its colour (not the grey placeholder the shell shows while a picture loads),
         // followed by the label's light text.
         const auto ringIn = [](const QImage& shot, QRect area) {
