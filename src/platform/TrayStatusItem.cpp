@@ -44,6 +44,7 @@ void TrayStatusItem::useFallback(bool fallback) {
         trayIcon_->setToolTip(toolTipText_, toolTipFigures_);
     }
     if (trayIcon_) trayIcon_->setVisible(fallback);
+    fallbackInUse_ = fallback;
 }
 
 void TrayStatusItem::setPictures(const QImage& wide, const QImage& square) {
@@ -68,9 +69,15 @@ void TrayStatusItem::setLabel(const QString& text) {
     if (notifierItem_) notifierItem_->setLabel(text);
 }
 
-bool TrayStatusItem::showsWidePicture() const { return notifierShown() && notifierItem_->showsWidePicture(); }
+// Decided by the host's profile as soon as it is known, before the host first reads the item;
+// only the XEmbed fallback, once in use, overrides it.
+bool TrayStatusItem::showsWidePicture() const {
+    return notifierItem_ && !fallbackInUse_ && notifierItem_->showsWidePicture();
+}
 
-bool TrayStatusItem::prefersLightText() const { return notifierShown() && notifierItem_->prefersLightText(); }
+bool TrayStatusItem::prefersLightText() const {
+    return notifierItem_ && !fallbackInUse_ && notifierItem_->prefersLightText();
+}
 
 QRect TrayStatusItem::geometryHint() const {
     return trayIcon_ && !notifierShown() ? trayIcon_->geometryHint() : QRect();

@@ -38,6 +38,7 @@ private:
     QString toolTipText_;
     QString toolTipFigures_;
     bool lightText_ = false;  // as last told
+    bool fallbackInUse_ = false;
 };
 
 }  // namespace halvorn

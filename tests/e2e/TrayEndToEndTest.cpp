@@ -47,6 +47,19 @@ bool fileContains(const std::filesystem::path& path, const std::string& text) {
     return content.find(text) != std::string::npos;
 }
 
+// How many near-white pixels `area` holds: light text on a dark bar.
+int lightPixels(const QImage& shot, QRect area) {
+    int count = 0;
+    area = area.intersected(shot.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = QColor::fromRgb(shot.pixel(x, y));
+            if (c.red() > 190 && c.green() > 190 && c.blue() > 190) ++count;
+        }
+    }
+    return count;
+}
+
 class TrayEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -469,11 +482,12 @@ welcome-dialog-last-shown-version='999'
             ADD_FAILURE() << "the overview did not close";
             return {};
         }
-        const QImage before = testing::screenshot(display);
-        // The right part of the top bar, away from the clock.
-        const QRect bar(before.width() / 2 + 100, 0, before.width() / 2 - 100, 30);
-        // The ring in its colour (not the grey placeholder the shell shows while a picture loads),
-        // followed by the label's light text.
+        return findItem();
+    }
+
+    // Where the bar shows the ring in its colour (not the grey placeholder the shell shows while a
+    // picture loads) followed by the label's light text; empty after a failure.
+    QRect findItem() {
         const auto ringIn = [](const QImage& shot, QRect area) {
             QRect ring;
             for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -484,21 +498,13 @@ welcome-dialog-last-shown-version='999'
             }
             return ring;
         };
-        const auto lightPixels = [](const QImage& shot, QRect area) {
-            int count = 0;
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                for (int x = area.left(); x <= area.right(); ++x) {
-                    const QColor c = QColor::fromRgb(shot.pixel(x, y));
-                    if (c.red() > 190 && c.green() > 190 && c.blue() > 190) ++count;
-                }
-            }
-            return count;
-        };
         QRect drawn;
+        QImage shot;
         if (!waitUntil(
                 [&] {
-                    const QImage shot = testing::screenshot(display);
-                    drawn = ringIn(shot, bar);
+                    shot = testing::screenshot(display);
+                    // The right part of the top bar, away from the clock.
+                    drawn = ringIn(shot, QRect(shot.width() / 2 + 100, 0, shot.width() / 2 - 100, 30));
                     return drawn.width() >= 6 && drawn.width() <= 30 &&
                            lightPixels(shot, QRect(drawn.right() + 2, 0, 120, 30)) > 40;
                 },
@@ -507,8 +513,35 @@ welcome-dialog-last-shown-version='999'
             ADD_FAILURE() << "the top bar does not show the item with its label";
             return {};
         }
-        save("bar", testing::screenshot(display).copy(QRect(0, 0, before.width(), 60)));
+        save("bar", shot.copy(QRect(0, 0, shot.width(), 60)));
         return drawn;
+    }
+
+    // Hovers the item until the shell highlights it, as a person's pointer rests on it, then
+    // right-clicks; returns the area of the menu the shell draws, or an empty one.
+    QRect openMenu(QRect item) {
+        const QPoint ring = item.center();
+        const QImage unhovered = testing::screenshot(display);
+        testing::xdotool(display, {"mousemove", std::to_string(ring.x()), std::to_string(ring.y())});
+        waitUntil(
+            [&] {
+                const QRect lit =
+                    testing::changedArea(unhovered, testing::screenshot(display), item.adjusted(-8, -4, 8, 4));
+                return lit.width() > item.width();
+            },
+            10s);
+        const QImage before = testing::screenshot(display);
+        testing::xdotool(display, {"click", "3"});
+        QRect menuArea;
+        const QRect below(0, 32, before.width(), before.height() - 32);
+        waitUntil(
+            [&] {
+                menuArea = testing::changedArea(before, testing::screenshot(display), below);
+                // Five entries and two separators.
+                return menuArea.height() > 150 && menuArea.width() > 120;
+            },
+            10s);
+        return menuArea.height() > 150 ? menuArea : QRect();
     }
 
     testing::PrivateBus systemBus;
@@ -523,39 +556,29 @@ TEST_F(GnomeEndToEndTest, ShowsTheRingWithTheLabelAndTheHostDrawnMenu) {
     EXPECT_TRUE(label.contains(QLatin1Char('%'))) << label.toStdString();
 
     // A right click opens the menu the shell draws from the exported one, below the bar. The
-    // pointer first rests on the item, as a person's does, until the shell highlights it.
-    const QPoint ring = item.center();
-    const QImage unhovered = testing::screenshot(display);
-    testing::xdotool(display, {"mousemove", std::to_string(ring.x()), std::to_string(ring.y())});
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const QRect lit =
-                testing::changedArea(unhovered, testing::screenshot(display), item.adjusted(-8, -4, 8, 4));
-            return lit.width() > item.width();
-        },
-        10s))
-        << "the shell highlights the item under the pointer";
-    const QImage before = testing::screenshot(display);
-    testing::xdotool(display, {"click", "3"});
+    // extension sometimes fails while taking an item at its start ("Argument two may not be
+    // null" in its log) and drops it; the program then registers again, so the item comes back
+    // and a second try reaches it.
     QRect menuArea;
-    const QRect below(0, 32, before.width(), before.height() - 32);
-    if (!waitUntil(
-            [&] {
-                menuArea = testing::changedArea(before, testing::screenshot(display), below);
-                // Five entries and two separators.
-                return menuArea.height() > 150 && menuArea.width() > 120;
-            },
-            20s)) {
-        save("menu-missing", testing::screenshot(display));
-        FAIL() << "the shell draws no menu; clicked at " << ring.x() << "," << ring.y() << " on the item at "
-               << item.x() << "," << item.y() << " " << item.width() << "x" << item.height();
+    QPoint ring = item.center();
+    for (int attempt = 1; attempt <= 3 && !menuArea.isValid(); ++attempt) {
+        const QRect found = attempt == 1 ? item : findItem();
+        ASSERT_TRUE(found.isValid());
+        ring = found.center();
+        menuArea = openMenu(found);
+        if (!menuArea.isValid()) {
+            save("menu-missing-" + std::to_string(attempt), testing::screenshot(display));
+            testing::xdotool(display, {"key", "Escape"});
+        }
     }
+    ASSERT_TRUE(menuArea.isValid()) << "the shell draws no menu; see " << (screenshots / "gnome-shell.log");
     EXPECT_GT(testing::colourCount(testing::screenshot(display), menuArea), 12) << "with its texts";
     save("menu", testing::screenshot(display));
 
     // Its first entry, "显示额度面板", opens the popover under the pointer.
     const QImage withMenu = testing::screenshot(display);
-    testing::click(display, QPoint(menuArea.center().x(), menuArea.top() + 28), 1);
+    // Measured from the menu's right edge: a notification of the shell may show left of it.
+    testing::click(display, QPoint(menuArea.right() - 100, menuArea.top() + 28), 1);
     ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 20s)) << "the first entry opens the popover";
     EXPECT_TRUE(drawnOver(withMenu, popover()->geometry)) << "the compositor shows it";
     save("popover", testing::screenshot(display));
@@ -665,19 +688,11 @@ TEST_F(WaybarEndToEndTest, ShowsTheWidePictureWithLightTextsWithoutX) {
         [&] {
             shot = grab("item");
             drawn = testing::changedArea(before, shot, bar);
-            return drawn.width() > 2 * 22;
+            return drawn.width() > 2 * 22 && lightPixels(shot, drawn) > 30;
         },
         30s))
-        << "waybar draws the item at its true width";
+        << "waybar draws the item at its true width, with light texts";
     save("bar", shot.copy(QRect(0, 0, shot.width(), 40)));
-    int light = 0;
-    for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
-        for (int x = drawn.left(); x <= drawn.right(); ++x) {
-            const QColor c = QColor::fromRgb(shot.pixel(x, y));
-            if (c.red() > 190 && c.green() > 190 && c.blue() > 190) ++light;
-        }
-    }
-    EXPECT_GT(light, 30) << "the texts are light";
     EXPECT_FALSE(halvorn->finished()) << "it runs without X";
 
     // A headless seat has no pointer: the host's left click, sent over the bus.

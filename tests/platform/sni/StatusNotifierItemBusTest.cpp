@@ -228,6 +228,16 @@ TEST_F(StatusNotifierItemBusTest, PublishesWhatEachHostShows) {
         EXPECT_EQ(itemProperty(item.serviceName(), "XAyatanaLabel").toString(), QString::fromUtf8(c.label));
         EXPECT_EQ(itemProperty(item.serviceName(), "Menu").value<QDBusObjectPath>().path(), "/MenuBar");
         EXPECT_EQ(itemProperty(item.serviceName(), "ItemIsMenu").toBool(), false);
+        // Hosts read everything at once when they take the item.
+        QDBusMessage getAll = QDBusMessage::createMethodCall(
+            item.serviceName(), itemPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+        getAll << itemInterface;
+        const QDBusMessage all = hostBus->call(getAll, QDBus::BlockWithGui, 5000);
+        ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage) << all.errorMessage().toStdString();
+        const QVariantMap properties = qdbus_cast<QVariantMap>(all.arguments().value(0));
+        for (const char* name : {"Id", "Menu", "IconPixmap", "ToolTip", "Status", "XAyatanaLabel"}) {
+            EXPECT_TRUE(properties.contains(QString::fromLatin1(name))) << name;
+        }
         const sni::ToolTip toolTip = toolTipOf(itemProperty(item.serviceName(), "ToolTip"), &signature);
         EXPECT_EQ(signature, "(sa(iiay)ss)");
         EXPECT_EQ(toolTip.title, "Halvorn");
