@@ -34,6 +34,11 @@ public slots:
         emit StatusNotifierItemRegistered(entry);
     }
     void RegisterStatusNotifierHost(const QString&) {}
+    // Not part of the interface: drops an item as a host that failed to take it does.
+    void DropItem(const QString& entry) {
+        items_.removeAll(entry);
+        emit StatusNotifierItemUnregistered(entry);
+    }
 
 signals:
     void StatusNotifierItemRegistered(const QString& service);

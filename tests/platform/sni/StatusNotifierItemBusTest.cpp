@@ -302,6 +302,25 @@ TEST_F(StatusNotifierItemBusTest, RegistersAgainWhenAWatcherAppearsOrRestarts) {
     EXPECT_EQ(sizesOf(pixmapsOf(itemProperty(item.serviceName(), "IconPixmap"))), (QList<QSize>{{69, 22}, {138, 44}}));
 }
 
+TEST_F(StatusNotifierItemBusTest, RegistersAgainWhenTheHostDropsIt) {
+    ASSERT_TRUE(startWatcher("gnome-shell"));
+    StatusNotifierItem item(*itemBus);
+    ASSERT_TRUE(waitUntil([&] { return registered(item.serviceName()); }));
+    for (int drop = 1; drop <= 4; ++drop) {
+        QDBusMessage call = QDBusMessage::createMethodCall(testing::watcherService, testing::watcherPath,
+                                                           testing::watcherService, QStringLiteral("DropItem"));
+        call << item.serviceName();
+        ASSERT_EQ(hostBus->call(call, QDBus::BlockWithGui, 5000).type(), QDBusMessage::ReplyMessage);
+        ASSERT_FALSE(registered(item.serviceName()));
+        if (drop <= 3) {
+            EXPECT_TRUE(waitUntil([&] { return registered(item.serviceName()); })) << "registered again, drop " << drop;
+        } else {
+            EXPECT_FALSE(waitUntil([&] { return registered(item.serviceName()); }, std::chrono::seconds(3)))
+                << "a host that keeps dropping it is left alone for a while";
+        }
+    }
+}
+
 TEST_F(StatusNotifierItemBusTest, AWatcherWithoutAHostLeavesTheItemHidden) {
     ASSERT_TRUE(watcher.start(bus, scratch.path(), "xfce4-panel", *hostBus, false));
     StatusNotifierItem item(*itemBus);
