@@ -534,10 +534,10 @@ TEST_F(StatusItemOnBusTest, ActivateTogglesThePopoverAndContextMenuOpensTheMenu)
     EXPECT_TRUE(waitUntil([&] { return !controller->popover()->isVisible(); })) << "a second click closes it";
 }
 
-// Run with QT_SCALE_FACTOR=2 (its own ctest entry): hosts pass device pixels.
-TEST_F(StatusItemOnBusTest, ActivateAtDevicePixelsPlacesThePopoverInLogicalOnes) {
+// Runs with QT_SCALE_FACTOR=2 in its own ctest entry: hosts pass device pixels.
+TEST_F(StatusItemOnBusTest, DISABLED_ActivateAtDevicePixelsPlacesThePopoverInLogicalOnes) {
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || screen->devicePixelRatio() != 2) GTEST_SKIP() << "needs QT_SCALE_FACTOR=2";
+    ASSERT_TRUE(screen && screen->devicePixelRatio() == 2) << "run with QT_SCALE_FACTOR=2";
     start("xfce4-panel");
     const QRect logical = screen->geometry();
     // The middle of the top edge, in device pixels.
