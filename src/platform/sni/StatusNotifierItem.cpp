@@ -180,8 +180,10 @@ void StatusNotifierItem::registerWithWatcher() {
                 setShown(false);
                 return;
             }
-            // The host now sets the item up and loads its picture.
+            // The host now sets the item up and loads its picture; once that is done it is told
+            // once more, which also heals a load the host lost while setting up.
             iconSignalTimer_->start();
+            iconChangePending_ = true;
             checkHost();
         });
     });
