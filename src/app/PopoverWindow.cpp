@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -10,7 +11,18 @@
 
 namespace halvorn {
 
-PopoverWindow::PopoverWindow(AppStateStore& store) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
+namespace {
+
+// Wayland grants a popup only to a recent input event of one of our windows, and a host's click
+// on the item is none: there the popover is a frameless window of its own, which the compositor
+// places (a fixed size makes tiling compositors float it), closed when it loses the focus.
+bool popupNeedsInput() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+}  // namespace
+
+PopoverWindow::PopoverWindow(AppStateStore& store)
+    : QWidget(nullptr, (popupNeedsInput() ? Qt::Window : Qt::Popup) | Qt::FramelessWindowHint),
+      closesOnDeactivation_(popupNeedsInput()) {
     setObjectName(QStringLiteral("HalvornPopover"));
     setWindowTitle(QStringLiteral("Halvorn"));
     setFixedSize(width, height);
@@ -19,6 +31,11 @@ PopoverWindow::PopoverWindow(AppStateStore& store) : QWidget(nullptr, Qt::Popup 
     content_ = new StatusPopoverView(
         store, [this] { close(); }, this);
     layout->addWidget(content_);
+}
+
+bool PopoverWindow::event(QEvent* event) {
+    if (closesOnDeactivation_ && event->type() == QEvent::WindowDeactivate && isVisible()) close();
+    return QWidget::event(event);
 }
 
 QPoint PopoverWindow::placement(QPoint anchor, QSize size, QRect available) {

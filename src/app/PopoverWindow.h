@@ -10,7 +10,8 @@ namespace halvorn {
 class AppStateStore;
 
 // The popover: a frameless popup of 352 x 488 that closes on a click elsewhere, placed under the
-// tray item and always kept on screen.
+// tray item and always kept on screen (on Wayland: a window the compositor places, closed when
+// it loses the focus).
 class PopoverWindow final : public QWidget {
     Q_OBJECT
 
@@ -28,8 +29,12 @@ public:
     // centred under the anchor, flipped above it when there is no room below, clamped inside.
     static QPoint placement(QPoint anchor, QSize size, QRect available);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     StatusPopoverView* content_ = nullptr;
+    bool closesOnDeactivation_ = false;
 };
 
 }  // namespace halvorn

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "PlatformFactory.h"
@@ -21,13 +22,16 @@ namespace {
 constexpr qint64 sameClickMilliseconds = 300;
 
 // The main icon alone, centred on a square canvas: what square tray cells can show.
-QImage squarePicture(const StatusBarController::Renderer& render, const StatusImageInputs& inputs) {
+QImage squarePicture(const StatusBarController::Renderer& render, const StatusImageInputs& inputs,
+                     const QPalette& palette) {
     StatusImageInputs iconOnly = inputs;
+    // With the main icon off the square still needs a picture: the ring, whatever style is set.
+    if (!inputs.showMainIcon) iconOnly.mainIconStyle = MainIconStyle::quotaRing;
     iconOnly.showMainIcon = true;
     iconOnly.showQuotaInBar = false;
     iconOnly.showResourcesInBar = false;
     iconOnly.apps = {};
-    const QImage icon = render(iconOnly);
+    const QImage icon = render(iconOnly, palette);
     const int side = std::max(icon.width(), icon.height());
     QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
     square.fill(Qt::transparent);
@@ -48,7 +52,11 @@ QString figuresText(const QuotaSnapshot& snapshot, const SystemMetrics& metrics)
 
 StatusBarController::StatusBarController(ItemFactory makeItem, Renderer render, QObject* parent)
     : QObject(parent), makeItem_(std::move(makeItem)), render_(std::move(render)) {
-    if (!render_) render_ = [](const StatusImageInputs& inputs) { return renderCompositeStatusImage(inputs); };
+    if (!render_) {
+        render_ = [](const StatusImageInputs& inputs, const QPalette& palette) {
+            return renderCompositeStatusImage(inputs, palette);
+        };
+    }
     // Label colours are resolved when the picture is drawn: a new palette needs a new picture.
     if (qApp) qApp->installEventFilter(this);
     // The shared controller is a child of the application and would otherwise delete its windows
@@ -71,7 +79,21 @@ StatusBarController& StatusBarController::shared() {
 }
 
 bool StatusBarController::eventFilter(QObject* watched, QEvent* event) {
-    if (popover_ && watched == popover_.get() && event->type() == QEvent::Hide) popoverClosedAt_.start();
+    // Only a press outside the popover both closes it and may reach the item as the same click;
+    // after Escape or an entry of the host's menu a click on the item opens it again at once.
+    if (popover_ && watched == popover_.get()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            closingByOutsideClick_ = !popover_->rect().contains(press->position().toPoint());
+        } else if (event->type() == QEvent::Hide) {
+            if (closingByOutsideClick_) {
+                popoverClosedAt_.start();
+            } else {
+                popoverClosedAt_.invalidate();
+            }
+            closingByOutsideClick_ = false;
+        }
+    }
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && statusItem_) {
         lastFingerprint_.reset();
         updateStatusItemAppearance();
@@ -95,8 +117,14 @@ void StatusBarController::sync() {
                     [this](QPoint position) { handleStatusBarClick(false, position); });
             connect(statusItem_.get(), &StatusItem::contextMenuRequested, this,
                     [this](QPoint position) { handleStatusBarClick(true, position); });
+            connect(statusItem_.get(), &StatusItem::menuEntryChosen, this, &StatusBarController::runMenuEntry);
+            connect(statusItem_.get(), &StatusItem::hostChanged, this, [this] {
+                lastFingerprint_.reset();
+                updateStatusItemAppearance();
+            });
             lastFingerprint_.reset();
         }
+        statusItem_->setMenu(statusMenu());
         updateStatusItemAppearance();
     } else {
         teardownStatusItem();
@@ -109,10 +137,15 @@ void StatusBarController::updateStatusItemAppearance() {
     const QuotaSnapshot& snapshot = store_->snapshot();
     const SystemMetrics& metrics = store_->systemMetrics();
     StatusImageInputs inputs = StatusImageInputs::from(settings, snapshot, metrics, store_->visibleBarApps());
-    if (lastFingerprint_ == inputs) return;
-    statusItem_->setPictures(render_(inputs), squarePicture(render_, inputs));
+    const QPalette palette = panelPalette();
+    const QColor textColor = palette.color(QPalette::WindowText);
+    if (lastFingerprint_ == inputs && lastTextColor_ == textColor) return;
+    const QImage wide = render_(inputs, palette);
+    statusItem_->setPictures(wide, squarePicture(render_, inputs, palette));
     lastFingerprint_ = std::move(inputs);
+    lastTextColor_ = textColor;
     statusItem_->setToolTip(QString::fromUtf8(toolTipText), figuresText(snapshot, metrics));
+    statusItem_->setLabel(labelText(settings, snapshot, metrics));
 }
 
 void StatusBarController::teardownStatusItem() {
@@ -124,8 +157,8 @@ void StatusBarController::teardownStatusItem() {
 PopoverWindow* StatusBarController::ensurePopover() {
     if (!store_) return nullptr;
     if (!popover_) {
+        // Its events reach eventFilter() through the application-wide filter.
         popover_ = std::make_unique<PopoverWindow>(*store_);
-        popover_->installEventFilter(this);
     }
     return popover_.get();
 }
@@ -154,19 +187,70 @@ void StatusBarController::handleStatusBarClick(bool rightClick, QPoint position)
     popover->showBelow(anchor);
 }
 
+StatusMenu StatusBarController::statusMenu() const {
+    const bool hudShown = store_ && store_->settings().showFloatingHUD;
+    return {
+        {openManagerEntry, QStringLiteral("打开 Halvorn 控制台…")},
+        {toggleHUDEntry, hudShown ? QStringLiteral("隐藏桌面悬浮胶囊") : QStringLiteral("显示桌面悬浮胶囊")},
+        {separatorEntry, QString(), true},
+        {disableEntry, QStringLiteral("停用状态栏并恢复原状")},
+        {quitEntry, QStringLiteral("退出 Halvorn"), false, true, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+}
+
+void StatusBarController::runMenuEntry(int id) {
+    switch (id) {
+        case openManagerEntry: menuOpenManager(); break;
+        case toggleHUDEntry: menuToggleHUD(); break;
+        case disableEntry: menuDisableAndRestore(); break;
+        case quitEntry: menuQuitApp(); break;
+        default: break;
+    }
+}
+
 void StatusBarController::showContextMenu(QPoint position) {
     if (!store_ || !statusItem_) return;
     menu_ = std::make_unique<QMenu>();
     menu_->setObjectName(QStringLiteral("HalvornStatusMenu"));
-    menu_->addAction(QStringLiteral("打开 Halvorn 控制台…"), this, &StatusBarController::menuOpenManager);
-    menu_->addAction(
-        store_->settings().showFloatingHUD ? QStringLiteral("隐藏桌面悬浮胶囊") : QStringLiteral("显示桌面悬浮胶囊"),
-        this, &StatusBarController::menuToggleHUD);
-    menu_->addSeparator();
-    menu_->addAction(QStringLiteral("停用状态栏并恢复原状"), this, &StatusBarController::menuDisableAndRestore);
-    QAction* quit = menu_->addAction(QStringLiteral("退出 Halvorn"), this, &StatusBarController::menuQuitApp);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (const StatusMenuEntry& entry : statusMenu()) {
+        if (entry.isSeparator) {
+            menu_->addSeparator();
+            continue;
+        }
+        QAction* action = menu_->addAction(entry.label, this, [this, id = entry.id] { runMenuEntry(id); });
+        action->setEnabled(entry.enabled);
+        action->setShortcut(entry.shortcut);
+    }
     menu_->popup(position.isNull() ? QCursor::pos() : position);
+}
+
+QPalette StatusBarController::panelPalette() const {
+    QPalette palette = QGuiApplication::palette();
+    const PanelTextColor choice = store_ ? store_->panelTextColor() : PanelTextColor::automatic;
+    const bool light = choice == PanelTextColor::light ||
+                       (choice == PanelTextColor::automatic && statusItem_ && statusItem_->prefersLightText());
+    // The window colour goes with the text, so the picture's fainter tones follow a dark or light bar.
+    if (light) {
+        palette.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
+        palette.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+    } else if (choice == PanelTextColor::dark) {
+        palette.setColor(QPalette::WindowText, QColor(0x1e, 0x1e, 0x1e));
+        palette.setColor(QPalette::Window, QColor(0xf0, 0xf0, 0xf0));
+    }
+    return palette;
+}
+
+QString StatusBarController::labelText(const QuotaSettings& settings, const QuotaSnapshot& snapshot,
+                                       const SystemMetrics& metrics) {
+    QStringList parts;
+    if (settings.showQuotaInBar) {
+        parts << QString::fromStdString(StatusFigures::formatQuotaText(snapshot, settings.quotaBarFormat));
+    }
+    if (settings.showResourcesInBar) {
+        parts << QString::fromStdString(StatusFigures::stackedCpuLine(metrics) + " " +
+                                        StatusFigures::stackedMemoryLine(metrics));
+    }
+    return parts.join(QStringLiteral("  "));
 }
 
 void StatusBarController::menuOpenManager() {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 
 #include "AppStateStore.h"
@@ -26,7 +27,8 @@ class StatusBarController final : public QObject {
 
 public:
     using ItemFactory = std::function<std::unique_ptr<StatusItem>()>;
-    using Renderer = std::function<QImage(const StatusImageInputs&)>;
+    // Draws the composite with the texts in `palette`'s label colour.
+    using Renderer = std::function<QImage(const StatusImageInputs&, const QPalette&)>;
 
     explicit StatusBarController(ItemFactory makeItem, Renderer render = {}, QObject* parent = nullptr);
     ~StatusBarController() override;
@@ -45,6 +47,16 @@ public:
     void menuToggleHUD();
     void menuDisableAndRestore();
     void menuQuitApp();
+
+    // The quick menu, the same whether we pop it up or the host draws it.
+    enum MenuEntry { openManagerEntry = 1, toggleHUDEntry, separatorEntry, disableEntry, quitEntry };
+    StatusMenu statusMenu() const;
+    void runMenuEntry(int id);
+    // The palette the picture is drawn with: the text colour choice applied for the current host.
+    QPalette panelPalette() const;
+    // What hosts that draw text beside the picture show, e.g. "73%·1.2M  C 37% M 69%".
+    static QString labelText(const QuotaSettings& settings, const QuotaSnapshot& snapshot,
+                             const SystemMetrics& metrics);
 
     StatusItem* statusItem() const { return statusItem_.get(); }
     PopoverWindow* popover() const { return popover_.get(); }
@@ -70,7 +82,9 @@ private:
     std::unique_ptr<PopoverWindow> popover_;
     std::unique_ptr<QMenu> menu_;
     std::optional<StatusImageInputs> lastFingerprint_;
-    QElapsedTimer popoverClosedAt_;
+    QColor lastTextColor_;           // the picture's text colour, which the inputs do not hold
+    QElapsedTimer popoverClosedAt_;  // set when a press outside closed it
+    bool closingByOutsideClick_ = false;
 };
 
 }  // namespace halvorn

@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
+
+#include "StatusMenuEntry.h"
 
 namespace halvorn {
 
@@ -24,12 +27,22 @@ public:
     virtual bool showsWidePicture() const = 0;
     // The item's place on screen when the host tells it (global, device-independent pixels).
     virtual QRect geometryHint() const { return {}; }
+    // The quick menu, for hosts that draw the menu themselves.
+    virtual void setMenu(const StatusMenu& menu) { (void)menu; }
+    // Text drawn beside the picture by hosts that draw one (empty: none).
+    virtual void setLabel(const QString& text) { (void)text; }
+    // Whether the host's bar is dark, so texts drawn into the picture read best light.
+    virtual bool prefersLightText() const { return false; }
 
 signals:
     // Left click; `position` is where the host asks a popup to appear (or the pointer).
     void activated(QPoint position);
     // Right click; the menu belongs at `position`.
     void contextMenuRequested(QPoint position);
+    // An entry of the menu set with setMenu() was chosen in the host's menu.
+    void menuEntryChosen(int id);
+    // Another host took over: what fits it (picture, text colour) may differ.
+    void hostChanged();
 };
 
 }  // namespace halvorn

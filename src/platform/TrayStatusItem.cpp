@@ -1,42 +1,39 @@
 #include "TrayStatusItem.h"
 
-#include <unistd.h>
-
 #include <QDBusConnection>
-#include <QDir>
-#include <QStandardPaths>
 
 #include "qt/SystemTrayStatusItem.h"
 #include "sni/StatusNotifierItem.h"
 
 namespace halvorn {
 
-namespace {
-
-// $XDG_RUNTIME_DIR/halvorn: private to the user and gone at logout.
-QString pictureFolder() {
-    QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime)) {
-        runtime = QDir::tempPath() + QStringLiteral("/halvorn-runtime-%1").arg(::getuid());
-    }
-    return runtime + QStringLiteral("/halvorn");
-}
-
-}  // namespace
-
 TrayStatusItem::TrayStatusItem(QObject* parent) : StatusItem(parent) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        notifierItem_ = std::make_unique<StatusNotifierItem>(bus, pictureFolder());
-        connect(notifierItem_.get(), &StatusItem::activated, this, &StatusItem::activated);
-        connect(notifierItem_.get(), &StatusItem::contextMenuRequested, this, &StatusItem::contextMenuRequested);
-        connect(notifierItem_.get(), &StatusNotifierItem::watcherChanged, this,
-                [this](bool present) { useFallback(!present); });
+    if (!bus.isConnected()) {
+        useFallback(true);
+        return;
     }
-    useFallback(!notifierItem_ || !notifierItem_->hasWatcher());
+    // Until the bus answers nothing shows; the answer picks the item or the fallback.
+    notifierItem_ = std::make_unique<StatusNotifierItem>(bus);
+    connect(notifierItem_.get(), &StatusItem::activated, this, &StatusItem::activated);
+    connect(notifierItem_.get(), &StatusItem::contextMenuRequested, this, &StatusItem::contextMenuRequested);
+    connect(notifierItem_.get(), &StatusItem::menuEntryChosen, this, &StatusItem::menuEntryChosen);
+    // The program redraws for a new host only when the texts' colour it asks for changes.
+    const auto retell = [this] {
+        if (prefersLightText() == lightText_) return;
+        lightText_ = !lightText_;
+        emit hostChanged();
+    };
+    connect(notifierItem_.get(), &StatusItem::hostChanged, this, retell);
+    connect(notifierItem_.get(), &StatusNotifierItem::shownChanged, this, [this, retell](bool shown) {
+        useFallback(!shown);
+        retell();
+    });
 }
 
 TrayStatusItem::~TrayStatusItem() = default;
+
+bool TrayStatusItem::notifierShown() const { return notifierItem_ && notifierItem_->isShown(); }
 
 void TrayStatusItem::useFallback(bool fallback) {
     if (fallback && !trayIcon_) {
@@ -47,6 +44,7 @@ void TrayStatusItem::useFallback(bool fallback) {
         trayIcon_->setToolTip(toolTipText_, toolTipFigures_);
     }
     if (trayIcon_) trayIcon_->setVisible(fallback);
+    fallbackInUse_ = fallback;
 }
 
 void TrayStatusItem::setPictures(const QImage& wide, const QImage& square) {
@@ -63,10 +61,26 @@ void TrayStatusItem::setToolTip(const QString& text, const QString& figures) {
     if (trayIcon_) trayIcon_->setToolTip(text, figures);
 }
 
-bool TrayStatusItem::showsWidePicture() const {
-    return notifierItem_ && notifierItem_->hasWatcher() && notifierItem_->showsWidePicture();
+void TrayStatusItem::setMenu(const StatusMenu& menu) {
+    if (notifierItem_) notifierItem_->setMenu(menu);
 }
 
-QRect TrayStatusItem::geometryHint() const { return trayIcon_ ? trayIcon_->geometryHint() : QRect(); }
+void TrayStatusItem::setLabel(const QString& text) {
+    if (notifierItem_) notifierItem_->setLabel(text);
+}
+
+// Decided by the host's profile as soon as it is known, before the host first reads the item;
+// only the XEmbed fallback, once in use, overrides it.
+bool TrayStatusItem::showsWidePicture() const {
+    return notifierItem_ && !fallbackInUse_ && notifierItem_->showsWidePicture();
+}
+
+bool TrayStatusItem::prefersLightText() const {
+    return notifierItem_ && !fallbackInUse_ && notifierItem_->prefersLightText();
+}
+
+QRect TrayStatusItem::geometryHint() const {
+    return trayIcon_ && !notifierShown() ? trayIcon_->geometryHint() : QRect();
+}
 
 }  // namespace halvorn

@@ -9,9 +9,9 @@ namespace halvorn {
 class StatusNotifierItem;
 class SystemTrayStatusItem;
 
-// The status item as the desktop can show it: our StatusNotifierItem while a watcher runs, the
-// XEmbed tray icon otherwise, switching when a watcher comes or goes. No tray at all is a quiet,
-// normal state: nothing shows and nothing fails.
+// The status item as the desktop can show it: our StatusNotifierItem while a watcher with a host
+// runs, the XEmbed tray icon otherwise, switching when a watcher comes or goes. No tray at all is
+// a quiet, normal state: nothing shows and nothing fails.
 class TrayStatusItem final : public StatusItem {
     Q_OBJECT
 
@@ -23,9 +23,13 @@ public:
     void setToolTip(const QString& text, const QString& figures) override;
     bool showsWidePicture() const override;
     QRect geometryHint() const override;
+    void setMenu(const StatusMenu& menu) override;
+    void setLabel(const QString& text) override;
+    bool prefersLightText() const override;
 
 private:
     void useFallback(bool fallback);
+    bool notifierShown() const;
 
     std::unique_ptr<StatusNotifierItem> notifierItem_;  // absent without a session bus
     std::unique_ptr<SystemTrayStatusItem> trayIcon_;    // made when first needed
@@ -33,6 +37,8 @@ private:
     QImage square_;
     QString toolTipText_;
     QString toolTipFigures_;
+    bool lightText_ = false;  // as last told
+    bool fallbackInUse_ = false;
 };
 
 }  // namespace halvorn

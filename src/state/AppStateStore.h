@@ -14,6 +14,7 @@
 #include "ImageFilePicker.h"
 #include "LoginItemService.h"
 #include "ManagerTab.h"
+#include "PanelTextColor.h"
 #include "RunningAppItem.h"
 #include "Scheduler.h"
 #include "SerialExecutor.h"
@@ -81,6 +82,10 @@ public:
     // Returns once every settings value saved so far is in the user defaults.
     void flushSettings();
 
+    // The texts' colour in the status picture, stored under panelTextColorKey.
+    PanelTextColor panelTextColor() const;
+    void setPanelTextColor(PanelTextColor value);
+
     // Derived.
     const TokenTotals& currentScopeTotals() const;
     const std::vector<TimeBucket>& currentScopeBuckets() const;
@@ -130,6 +135,7 @@ public:
     void activateApp(const RunningAppItem& item);
 
     static constexpr std::string_view settingsKey = settingsDefaultsKey;
+    static constexpr const char* panelTextColorKey = "com.morvanta.halvorn.panelTextColor";
     static constexpr const char* launchAtLoginFailureNote = "请先将 Halvorn.app 移至「应用程序」目录后再开启自启";
 
 signals:
@@ -145,6 +151,7 @@ signals:
     void settingsChanged();
     // After anything that changes what the status picture or the capsule shows.
     void renderStateChanged();
+    void panelTextColorChanged();
 
 private:
     void loadSettings();

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include "PopoverWindow.h"
 #include "StatusBarController.h"
@@ -24,12 +26,18 @@ public:
     }
     void setToolTip(const QString& text, const QString& figures) override { toolTip = text + "|" + figures; }
     bool showsWidePicture() const override { return true; }
+    void setMenu(const StatusMenu& m) override { menu = m; }
+    void setLabel(const QString& text) override { label = text; }
+    bool prefersLightText() const override { return darkPanel; }
     void click(bool right) { right ? emit contextMenuRequested(QPoint(100, 30)) : emit activated(QPoint(100, 30)); }
 
     int pictures = 0;
     QImage lastWide;
     QImage lastSquare;
     QString toolTip;
+    StatusMenu menu;
+    QString label;
+    bool darkPanel = false;
 };
 
 class StatusBarControllerTest : public ::testing::Test, protected testing::StoreHarness {
@@ -47,8 +55,10 @@ protected:
                 ++itemsMade;
                 return item;
             },
-            [this](const StatusImageInputs&) {
+            [this](const StatusImageInputs& inputs, const QPalette& palette) {
                 ++renders;
+                renderedInputs.push_back(inputs);
+                textColor = palette.color(QPalette::WindowText);
                 QImage image(20, 22, QImage::Format_ARGB32);
                 image.fill(Qt::black);
                 return image;
@@ -71,6 +81,8 @@ protected:
     FakeStatusItem* item_ = nullptr;
     int itemsMade = 0;
     int renders = 0;
+    std::vector<StatusImageInputs> renderedInputs;  // the wide picture's, then the square one's
+    QColor textColor;
 };
 
 // Replaces the file at `path` the way the icon import does: a new file renamed over the old one.
@@ -228,6 +240,120 @@ TEST_F(StatusBarControllerTest, ClicksToggleThePopoverAndRightClickOpensTheMenu)
     EXPECT_FALSE(store->settings().isStatusBarEnabled);
     EXPECT_FALSE(store->settings().showFloatingHUD);
     EXPECT_FALSE(controller->statusItem());
+}
+
+TEST_F(StatusBarControllerTest, OnlyAnOutsidePressThatClosedThePopoverSwallowsTheNextClick) {
+    // Closed any other way (Escape, the host's menu), a click right after opens it.
+    item_->click(false);
+    ASSERT_TRUE(controller->popover() && controller->popover()->isVisible());
+    controller->popover()->close();
+    item_->click(false);
+    ASSERT_TRUE(controller->popover()->isVisible());
+
+    // A press outside closes it; the same press then reaches the item and must not reopen it.
+    QMouseEvent outside(QEvent::MouseButtonPress, QPointF(-20, -20), QPointF(-20, -20), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(controller->popover(), &outside);
+    ASSERT_FALSE(controller->popover()->isVisible());
+    item_->click(false);
+    EXPECT_FALSE(controller->popover()->isVisible()) << "the closing press itself";
+}
+
+TEST_F(StatusBarControllerTest, TheSquarePictureIsTheRingWhenTheMainIconIsOff) {
+    const struct {
+        bool showMainIcon;
+        MainIconStyle style;
+        MainIconStyle squareStyle;
+    } cases[] = {
+        {true, MainIconStyle::sfSymbol, MainIconStyle::sfSymbol},
+        {true, MainIconStyle::customImage, MainIconStyle::customImage},
+        {false, MainIconStyle::sfSymbol, MainIconStyle::quotaRing},
+        {false, MainIconStyle::customImage, MainIconStyle::quotaRing},
+        {false, MainIconStyle::quotaRing, MainIconStyle::quotaRing},
+    };
+    for (const auto& c : cases) {
+        QuotaSettings settings = store->settings();
+        settings.showMainIcon = c.showMainIcon;
+        settings.mainIconStyle = c.style;
+        renderedInputs.clear();
+        store->setSettings(settings);
+        ASSERT_EQ(renderedInputs.size(), 2u);
+        EXPECT_EQ(renderedInputs[0].showMainIcon, c.showMainIcon) << "the wide picture as set";
+        EXPECT_TRUE(renderedInputs[1].showMainIcon);
+        EXPECT_EQ(renderedInputs[1].mainIconStyle, c.squareStyle)
+            << "main icon " << c.showMainIcon << ", style " << static_cast<int>(c.style);
+    }
+}
+
+TEST_F(StatusBarControllerTest, TheMenuIsDescribedOnceAndItsEntriesRunTheActions) {
+    ASSERT_TRUE(item_);
+    QStringList labels;
+    for (const StatusMenuEntry& e : item_->menu) labels << (e.isSeparator ? "-" : e.label);
+    EXPECT_EQ(labels,
+              (QStringList{"打开 Halvorn 控制台…", "显示桌面悬浮胶囊", "-", "停用状态栏并恢复原状", "退出 Halvorn"}));
+    EXPECT_EQ(item_->menu.last().shortcut, QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    emit item_->menuEntryChosen(StatusBarController::toggleHUDEntry);
+    EXPECT_TRUE(store->settings().showFloatingHUD);
+    EXPECT_EQ(item_->menu[1].label, "隐藏桌面悬浮胶囊") << "the host gets the new title";
+
+    bool opened = false;
+    store->onOpenManagerRequested = [&] { opened = true; };
+    emit item_->menuEntryChosen(StatusBarController::openManagerEntry);
+    EXPECT_TRUE(opened);
+
+    emit item_->menuEntryChosen(StatusBarController::disableEntry);
+    EXPECT_FALSE(store->settings().isStatusBarEnabled);
+    EXPECT_FALSE(controller->statusItem());
+}
+
+TEST_F(StatusBarControllerTest, LabelTextFollowsTheBarSettings) {
+    QuotaSnapshot snapshot;
+    snapshot.remainingRatio = 0.73;
+    snapshot.totals5h = {900, 300000, 50, 2};
+    const SystemMetrics m = SystemMetrics::make(Instant{}, 0.37, 69, 100);
+    const struct {
+        bool quota;
+        QuotaBarFormat format;
+        bool resources;
+        const char* text;
+    } cases[] = {
+        {true, QuotaBarFormat::both, true, "73%·950  C 37% M 69%"},
+        {true, QuotaBarFormat::remainingPercent, false, "73%"},
+        {false, QuotaBarFormat::both, true, "C 37% M 69%"},
+        {false, QuotaBarFormat::both, false, ""},
+    };
+    for (const auto& c : cases) {
+        QuotaSettings settings;
+        settings.showQuotaInBar = c.quota;
+        settings.quotaBarFormat = c.format;
+        settings.showResourcesInBar = c.resources;
+        EXPECT_EQ(StatusBarController::labelText(settings, snapshot, m), QString::fromUtf8(c.text));
+    }
+    ASSERT_TRUE(item_);
+    EXPECT_FALSE(item_->label.isEmpty()) << "the controller hands it to the item";
+}
+
+TEST_F(StatusBarControllerTest, PanelTextColourFollowsTheChoiceAndTheHost) {
+    const QColor paletteText = QGuiApplication::palette().color(QPalette::WindowText);
+    const QColor light(0xf2, 0xf2, 0xf2);
+    const QColor dark(0x1e, 0x1e, 0x1e);
+    const struct {
+        PanelTextColor choice;
+        bool darkPanel;
+        QColor expected;
+    } cases[] = {
+        {PanelTextColor::automatic, false, paletteText}, {PanelTextColor::automatic, true, light},
+        {PanelTextColor::light, false, light},           {PanelTextColor::dark, true, dark},
+        {PanelTextColor::automatic, false, paletteText},
+    };
+    for (const auto& c : cases) {
+        item_->darkPanel = c.darkPanel;
+        emit item_->hostChanged();
+        store->setPanelTextColor(c.choice);
+        EXPECT_EQ(textColor, c.expected) << toString(c.choice) << " dark panel " << c.darkPanel;
+        EXPECT_EQ(store->panelTextColor(), c.choice);
+    }
 }
 
 TEST(PopoverPlacementTest, HangsBelowTheAnchorAndStaysOnScreen) {

@@ -15,6 +15,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "DBusTestSupport.h"
 #include "DesktopSession.h"
@@ -39,6 +42,25 @@ std::string isoTime(std::time_t when) {
 void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << text;
+}
+
+bool fileContains(const std::filesystem::path& path, const std::string& text) {
+    std::ifstream file(path);
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return content.find(text) != std::string::npos;
+}
+
+// How many near-white pixels `area` holds: light text on a dark bar.
+int lightPixels(const QImage& shot, QRect area) {
+    int count = 0;
+    area = area.intersected(shot.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = QColor::fromRgb(shot.pixel(x, y));
+            if (c.red() > 190 && c.green() > 190 && c.blue() > 190) ++count;
+        }
+    }
+    return count;
 }
 
 class TrayEndToEndTest : public ::testing::Test {
@@ -68,16 +90,22 @@ protected:
             transcript);
 
         std::string error;
-        ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
-        display = x.display();
-        ASSERT_TRUE(bus.start(error, desktopEnvironment())) << error;
+        if (usesX()) {
+            ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
+            display = x.display();
+        }
+        ASSERT_TRUE(bus.start(error, desktopEnvironment(), !usesX())) << error;
         observer = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("e2e-observer")));
         ASSERT_TRUE(observer->isConnected());
     }
 
+    // A desktop on an X server (the default) or a pure Wayland one.
+    virtual bool usesX() const { return true; }
+
     void TearDown() override {
         halvorn.reset();
-        host.clear();
+        // Hosts stop in reverse order: a panel before the compositor it draws on.
+        while (!host.empty()) host.pop_back();
         observer.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("e2e-observer"));
         bus.stop();
@@ -133,6 +161,14 @@ protected:
         });
     }
 
+    // A menu the host draws from the exported one: a popup of another process.
+    std::optional<WindowInfo> hostMenu() const {
+        return viewable([&](const WindowInfo& w) {
+            return w.topLevel && !isOurs(w) && w.overrideRedirect && w.geometry.width() > 60 &&
+                   w.geometry.height() > 60;
+        });
+    }
+
     std::optional<WindowInfo> menu() const {
         return viewable([&](const WindowInfo& w) {
             return w.topLevel && isOurs(w) && w.overrideRedirect && w.geometry.size() != QSize(352, 488);
@@ -143,6 +179,15 @@ protected:
     bool painted(const std::optional<WindowInfo>& window) const {
         return window &&
                waitUntil([&] { return testing::colourCount(testing::screenshot(display), window->geometry) > 12; });
+    }
+
+    // Waits until what the screen shows in `area` differs from `before` almost everywhere: a
+    // window is drawn there, not just mapped.
+    bool drawnOver(const QImage& before, QRect area) const {
+        return waitUntil([&] {
+            const QRect changed = testing::changedArea(before, testing::screenshot(display), area);
+            return changed.width() * 10 >= area.width() * 9 && changed.height() * 10 >= area.height() * 9;
+        });
     }
 
     void save(const std::string& name, const QImage& image) const {
@@ -368,12 +413,384 @@ TEST_F(XfceEndToEndTest, StatusTrayShowsTheItem) {
     });
 }
 
-// Fails today: reaching the menu from this tray needs the item to export it over D-Bus
-// (com.canonical.dbusmenu). Enable once it does.
-TEST_F(XfceEndToEndTest, DISABLED_RightClickShowsTheMenu) {
+// This tray never calls ContextMenu: a right click shows the menu the item exports, drawn by the
+// panel, and its quit item ends the program.
+TEST_F(XfceEndToEndTest, RightClickShowsTheExportedMenu) {
     const QRect item = startPanelAndProgram();
     ASSERT_TRUE(item.isValid());
-    menuQuits([&] { testing::click(display, item.center(), 3); });
+    testing::click(display, item.center(), 3);
+    ASSERT_TRUE(waitUntil([&] { return hostMenu().has_value(); }, 20s)) << "the panel draws the exported menu";
+    EXPECT_FALSE(menu()) << "not our own QMenu";
+    EXPECT_TRUE(painted(hostMenu()));
+    save("exported-menu", testing::screenshot(display));
+    // From the keyboard: the last item, "退出 Halvorn".
+    testing::xdotool(display, {"key", "--delay", "150", "Up", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return halvorn->finished(); }, 20s)) << "the quit item ends the program";
+    EXPECT_EQ(halvorn->exitStatus(), 0);
+}
+
+// GNOME Shell in X11 mode with Debian's AppIndicator extension. The shell replaces openbox as
+// the window manager; it needs a second private bus as its system bus, else it stops at start.
+class GnomeEndToEndTest : public TrayEndToEndTest {
+protected:
+    // The area of the top bar the shell draws the item in, or an empty one after a failure.
+    QRect startShellAndProgram() {
+        prefix = "gnome";
+        std::string error;
+        if (!systemBus.start(error)) {
+            ADD_FAILURE() << error;
+            return {};
+        }
+        // The extension is enabled through a settings key file: no dconf service is needed.
+        writeFile(home / ".config/glib-2.0/settings/keyfile", R"([org/gnome/shell]
+enabled-extensions=['ubuntu-appindicators@ubuntu.com']
+disable-user-extensions=false
+welcome-dialog-last-shown-version='999'
+)");
+        auto environment = desktopEnvironment();
+        environment["DBUS_SYSTEM_BUS_ADDRESS"] = systemBus.address();
+        environment["GSETTINGS_BACKEND"] = "keyfile";
+        environment["XDG_SESSION_TYPE"] = "x11";
+        environment["XDG_CURRENT_DESKTOP"] = "GNOME";
+        // The program runs first, as one started with the session does: the extension's scan of
+        // the bus at its start races with items that appear meanwhile and drops them.
+        startHalvorn();
+        // Only this environment: the shell reads many variables a test runner may carry.
+        std::vector<std::string> argv{"/usr/bin/env", "-i", "PATH=/usr/bin:/bin"};
+        for (const auto& [name, value] : environment) argv.push_back(name + "=" + value);
+        for (const char* arg : {"/usr/bin/gnome-shell", "--x11", "--replace"}) argv.push_back(arg);
+        host.push_back(std::make_unique<testing::ChildProcess>(
+            argv, environment, testing::ChildOutput::log(screenshots / "gnome-shell.log")));
+        if (!waitUntil([&] { return testing::serviceOwned(*observer, testing::watcherService); }, 90s)) {
+            ADD_FAILURE() << "GNOME Shell did not start its tray watcher; see " << (screenshots / "gnome-shell.log");
+            return {};
+        }
+        // Once started, the shell opens its overview, which hides windows: leave it.
+        if (!waitUntil([&] { return fileContains(screenshots / "gnome-shell.log", "GNOME Shell started at"); }, 90s)) {
+            ADD_FAILURE() << "GNOME Shell did not finish starting";
+            return {};
+        }
+        const bool desktop = waitUntil(
+            [&] {
+                testing::xdotool(display, {"key", "Escape"});
+                // The top bar is black outside the overview (grey in it), and the desktop is
+                // painted (not the black of a shell still starting).
+                const QImage shot = testing::screenshot(display);
+                if (shot.isNull()) return false;
+                return shot.pixel(shot.width() / 4, 2) == qRgb(0, 0, 0) &&
+                       shot.pixel(4, shot.height() / 2) != qRgb(0, 0, 0);
+            },
+            60s);
+        if (!desktop) {
+            save("overview", testing::screenshot(display));
+            ADD_FAILURE() << "the overview did not close";
+            return {};
+        }
+        // The console opens at launch; it is put away, as a person would, to see the menus.
+        const auto console = [&] {
+            return viewable(
+                [&](const WindowInfo& w) { return isOurs(w) && w.name.contains(QStringLiteral("控制台")); });
+        };
+        if (waitUntil([&] { return console().has_value(); }, 30s)) {
+            // Minimising is refused here (the shell took the window over from openbox), so it is
+            // withdrawn from the screen.
+            testing::xdotool(display, {"windowunmap", std::to_string(console()->id)});
+            if (!waitUntil([&] { return !console(); }, 15s)) {
+                std::string ours;
+                for (const auto& w : windows()) {
+                    if (isOurs(w))
+                        ours += QStringLiteral(" [%1 %2 %3x%4%5%6]")
+                                    .arg(w.id)
+                                    .arg(w.name)
+                                    .arg(w.geometry.width())
+                                    .arg(w.geometry.height())
+                                    .arg(w.viewable ? " viewable" : "")
+                                    .arg(w.topLevel ? " top" : "")
+                                    .toStdString();
+                }
+                ADD_FAILURE() << "the console could not be put away:" << ours;
+                return {};
+            }
+        }
+        return findItem();
+    }
+
+    // Where the bar shows the ring in its colour (not the grey placeholder the shell shows while a
+    // picture loads) followed by the label's light text; empty after a failure.
+    QRect findItem() {
+        const auto ringIn = [](const QImage& shot, QRect area) {
+            QRect ring;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = QColor::fromRgb(shot.pixel(x, y));
+                    if (c.green() > 120 && c.green() > c.red() + 60) ring |= QRect(x, y, 1, 1);
+                }
+            }
+            return ring;
+        };
+        QRect drawn;
+        QImage shot;
+        if (!waitUntil(
+                [&] {
+                    shot = testing::screenshot(display);
+                    // The right part of the top bar, away from the clock.
+                    drawn = ringIn(shot, QRect(shot.width() / 2 + 100, 0, shot.width() / 2 - 100, 30));
+                    return drawn.width() >= 6 && drawn.width() <= 30 &&
+                           lightPixels(shot, QRect(drawn.right() + 2, 0, 120, 30)) > 40;
+                },
+                30s)) {
+            save("bar-missing", testing::screenshot(display));
+            ADD_FAILURE() << "the top bar does not show the item with its label";
+            return {};
+        }
+        save("bar", shot.copy(QRect(0, 0, shot.width(), 60)));
+        return drawn;
+    }
+
+    // Hovers the item until the shell highlights it, as a person's pointer rests on it, then
+    // right-clicks; returns the area of the menu the shell draws, or an empty one.
+    QRect openMenu(QRect item) {
+        const QPoint ring = item.center();
+        const QImage unhovered = testing::screenshot(display);
+        testing::xdotool(display, {"mousemove", std::to_string(ring.x()), std::to_string(ring.y())});
+        waitUntil(
+            [&] {
+                const QRect lit =
+                    testing::changedArea(unhovered, testing::screenshot(display), item.adjusted(-8, -4, 8, 4));
+                return lit.width() > item.width();
+            },
+            10s);
+        const QImage before = testing::screenshot(display);
+        testing::xdotool(display, {"click", "3"});
+        QRect menuArea;
+        const QRect below(0, 32, before.width(), before.height() - 32);
+        waitUntil(
+            [&] {
+                menuArea = testing::changedArea(before, testing::screenshot(display), below);
+                // Five entries and two separators.
+                return menuArea.height() > 150 && menuArea.width() > 120;
+            },
+            10s);
+        return menuArea.height() > 150 ? menuArea : QRect();
+    }
+
+    testing::PrivateBus systemBus;
+};
+
+// Disabled in the suite: Debian's extension (version 46) fails now and then while it takes an
+// item at its start ("While initalizing proxy ...: Error: Argument two may not be null" in
+// gnome-shell.log, a property compared before it was read) and drops it; the program registers
+// again, but in about one run of three the item stays away or keeps the placeholder picture
+// beyond the test's margins. Run it with --gtest_also_run_disabled_tests; it passes the others.
+TEST_F(GnomeEndToEndTest, DISABLED_ShowsTheRingWithTheLabelAndTheHostDrawnMenu) {
+    const QRect item = startShellAndProgram();
+    ASSERT_TRUE(item.isValid());
+    const QString label = testing::getProperty(*observer, itemService(), testing::itemPath, testing::itemInterface,
+                                               QStringLiteral("XAyatanaLabel"))
+                              .toString();
+    EXPECT_TRUE(label.contains(QLatin1Char('%'))) << label.toStdString();
+
+    // A right click opens the menu the shell draws from the exported one, below the bar. The
+    // extension sometimes fails while taking an item at its start ("Argument two may not be
+    // null" in its log) and drops it; the program then registers again, so the item comes back
+    // and a second try reaches it.
+    QRect menuArea;
+    QPoint ring = item.center();
+    for (int attempt = 1; attempt <= 3 && !menuArea.isValid(); ++attempt) {
+        const QRect found = attempt == 1 ? item : findItem();
+        ASSERT_TRUE(found.isValid());
+        ring = found.center();
+        menuArea = openMenu(found);
+        if (!menuArea.isValid()) {
+            save("menu-missing-" + std::to_string(attempt), testing::screenshot(display));
+            testing::xdotool(display, {"key", "Escape"});
+        }
+    }
+    ASSERT_TRUE(menuArea.isValid()) << "the shell draws no menu; see " << (screenshots / "gnome-shell.log");
+    EXPECT_GT(testing::colourCount(testing::screenshot(display), menuArea), 12) << "with its texts";
+    save("menu", testing::screenshot(display));
+
+    // Its first entry, "显示额度面板", opens the popover under the pointer.
+    const QImage withMenu = testing::screenshot(display);
+    // Measured from the menu's right edge: a notification of the shell may show left of it.
+    testing::click(display, QPoint(menuArea.right() - 100, menuArea.top() + 28), 1);
+    ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 20s)) << "the first entry opens the popover";
+    EXPECT_TRUE(drawnOver(withMenu, popover()->geometry)) << "the compositor shows it";
+    save("popover", testing::screenshot(display));
+    testing::xdotool(display, {"key", "Escape"});
+    ASSERT_TRUE(waitUntil([&] { return !popover(); }, 10s));
+
+    // A double click is the shell's Activate.
+    const QImage closed = testing::screenshot(display);
+    testing::xdotool(display, {"mousemove", std::to_string(ring.x()), std::to_string(ring.y())});
+    testing::xdotool(display, {"click", "--repeat", "2", "--delay", "120", "1"});
+    ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 20s)) << "a double click opens the popover";
+    EXPECT_TRUE(drawnOver(closed, popover()->geometry));
+    save("double-click", testing::screenshot(display));
+}
+
+// Waybar under a headless sway, run as an unprivileged user (sway refuses root), with no X
+// server at all: the program starts on Qt's Wayland platform.
+class WaybarEndToEndTest : public TrayEndToEndTest {
+protected:
+    bool usesX() const override { return false; }
+
+    // Runs `argv` as the desktop's user.
+    std::vector<std::string> asDesktopUser(std::vector<std::string> argv) const {
+        std::vector<std::string> wrapped{
+            "/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "/usr/bin/env", "-u", "DISPLAY"};
+        wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+        return wrapped;
+    }
+
+    std::map<std::string, std::string> waylandEnvironment() const {
+        auto environment = desktopEnvironment();
+        environment.erase("DISPLAY");
+        environment["WAYLAND_DISPLAY"] = "wayland-1";
+        environment["XDG_CONFIG_HOME"] = (desktopHome / ".config").string();
+        environment["HOME"] = desktopHome.string();
+        environment["WLR_BACKENDS"] = "headless";
+        environment["WLR_RENDERER"] = "pixman";
+        environment["WLR_LIBINPUT_NO_DEVICES"] = "1";
+        return environment;
+    }
+
+    // A screenshot of the whole output, taken by grim as the desktop's user.
+    QImage grab(const std::string& name) {
+        const auto file = desktopHome / (name + ".png");
+        std::filesystem::remove(file);
+        testing::ChildProcess grim(asDesktopUser({"/usr/bin/grim", file.string()}), waylandEnvironment(),
+                                   testing::ChildOutput::log(screenshots / "waybar-grim.log"));
+        if (!waitUntil([&] { return grim.finished(); }, 30s) || grim.exitStatus() != 0) return {};
+        return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Where sway shows a window titled `title` of `size`, as its tree of windows says.
+    std::optional<QRect> swayWindow(const QString& title, QSize size) {
+        std::string socket;
+        for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
+            if (entry.path().filename().string().starts_with("sway-ipc.")) socket = entry.path().string();
+        }
+        if (socket.empty()) return std::nullopt;
+        auto environment = waylandEnvironment();
+        environment["SWAYSOCK"] = socket;
+        const auto argv = asDesktopUser({"/usr/bin/swaymsg", "-r", "-t", "get_tree"});
+        std::filesystem::create_directories(scratch.path() / "swaymsg");
+        const testing::ProgramResult tree = testing::runProgram(
+            argv[0], std::vector<std::string>(argv.begin() + 1, argv.end()), environment, scratch.path() / "swaymsg");
+        if (tree.exitStatus != 0) return std::nullopt;
+        const std::function<std::optional<QRect>(const QJsonObject&)> find =
+            [&](const QJsonObject& node) -> std::optional<QRect> {
+            const QJsonObject r = node.value("rect").toObject();
+            const QRect rect(r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(),
+                             r.value("height").toInt());
+            if (node.value("name").toString() == title && node.value("visible").toBool() && rect.size() == size) {
+                return rect;
+            }
+            for (const char* children : {"nodes", "floating_nodes"}) {
+                for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) {
+                    if (auto found = find(child.toObject())) return found;
+                }
+            }
+            return std::nullopt;
+        };
+        return find(QJsonDocument::fromJson(QByteArray::fromStdString(tree.out)).object());
+    }
+
+    std::filesystem::path desktopHome;
+};
+
+TEST_F(WaybarEndToEndTest, ShowsTheWidePictureWithLightTextsWithoutX) {
+    prefix = "waybar";
+    // The desktop's user reaches its own folders only.
+    ::chmod(scratch.path().c_str(), 0711);
+    desktopHome = scratch.path() / "desktop";
+    writeFile(desktopHome / ".config/sway/config", "output HEADLESS-1 resolution 1024x600 bg #204060 solid_color\n");
+    writeFile(desktopHome / ".config/waybar/config",
+              R"({"layer": "top", "position": "top", "height": 30, "modules-right": ["tray"],
+ "tray": {"icon-size": 22, "spacing": 8}})");
+    writeFile(desktopHome / ".config/waybar/style.css",
+              "* { font-family: sans-serif; font-size: 13px; }\nwindow#waybar { background: #1e1e2e; }\n");
+    for (const auto& folder : {desktopHome, runtime}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            ::chown(entry.path().c_str(), 65534, 65534);
+        }
+        ::chown(folder.c_str(), 65534, 65534);
+    }
+
+    host.push_back(std::make_unique<testing::ChildProcess>(
+        asDesktopUser({"/usr/bin/sway", "-c", (desktopHome / ".config/sway/config").string()}), waylandEnvironment(),
+        testing::ChildOutput::log(screenshots / "waybar-sway.log")));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(runtime / "wayland-1"); }, 60s))
+        << "sway did not start; see " << (screenshots / "waybar-sway.log");
+    host.push_back(
+        std::make_unique<testing::ChildProcess>(asDesktopUser({"/usr/bin/waybar"}), waylandEnvironment(),
+                                                testing::ChildOutput::log(screenshots / "waybar-waybar.log")));
+    ASSERT_TRUE(waitUntil([&] { return testing::serviceOwned(*observer, testing::watcherService); }, 60s))
+        << "waybar runs no tray watcher; see " << (screenshots / "waybar-waybar.log");
+    QImage before;
+    ASSERT_TRUE(waitUntil([&] { return !(before = grab("before")).isNull(); }, 30s)) << "grim takes no screenshot";
+
+    // As a user starts it: no X display, no platform asked for.
+    auto environment = waylandEnvironment();
+    environment["HOME"] = home.string();
+    environment["XDG_CONFIG_HOME"] = (home / ".config").string();
+    halvorn = std::make_unique<testing::ChildProcess>(
+        std::vector<std::string>{"/usr/bin/env", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", HALVORN_EXECUTABLE},
+        environment, testing::ChildOutput::log(screenshots / "waybar-halvorn.log"));
+    const QString ours = QStringLiteral("StatusNotifierItem-%1-").arg(halvorn->pid());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QStringList items = testing::registeredItems(*observer);
+            return std::any_of(items.begin(), items.end(), [&](const QString& i) { return i.contains(ours); });
+        },
+        60s))
+        << "the item registers; see " << (screenshots / "waybar-halvorn.log");
+
+    // The wide picture: much wider than the bar is high, with light texts on the dark bar.
+    const QRect bar(0, 0, before.width(), 30);
+    QImage shot;
+    QRect drawn;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shot = grab("item");
+            drawn = testing::changedArea(before, shot, bar);
+            return drawn.width() > 2 * 22 && lightPixels(shot, drawn) > 30;
+        },
+        30s))
+        << "waybar draws the item at its true width, with light texts";
+    save("bar", shot.copy(QRect(0, 0, shot.width(), 40)));
+    EXPECT_FALSE(halvorn->finished()) << "it runs without X";
+
+    // The screen settles (the console that opens at launch is drawn) before the click.
+    QImage settled;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage now = grab("settle");
+            const bool same = !settled.isNull() && now == settled;
+            settled = now;
+            return same;
+        },
+        30s));
+    // A headless seat has no pointer: the host's left click, sent over the bus.
+    QDBusMessage call = QDBusMessage::createMethodCall(itemService(), testing::itemPath, testing::itemInterface,
+                                                       QStringLiteral("Activate"));
+    call << drawn.center().x() << drawn.bottom();
+    observer->asyncCall(call);
+    // The compositor's own account: a window of the popover's size that it shows (above the
+    // console, which opens at launch and which sway tiles), then drawn there on the screen.
+    std::optional<QRect> placed;
+    ASSERT_TRUE(waitUntil([&] { return (placed = swayWindow("Halvorn", QSize(352, 488))).has_value(); }, 30s))
+        << "the popover shows where the compositor puts it";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shot = grab("popover");
+            const QRect area = testing::changedArea(settled, shot, *placed);
+            return area.width() * 10 >= placed->width() * 9 && area.height() * 10 >= placed->height() * 9;
+        },
+        30s))
+        << "and drawn";
+    save("popover", shot);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ struct IconPixmap {
     int width = 0;
     int height = 0;
     QByteArray bytes;
+    bool operator==(const IconPixmap&) const = default;
 };
 using IconPixmapList = QList<IconPixmap>;
 

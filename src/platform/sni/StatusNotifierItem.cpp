@@ -2,29 +2,32 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QDir>
+#include <QDBusVariant>
 #include <QFile>
-#include <QSaveFile>
+#include <QLoggingCategory>
+#include <QTimer>
 
+#include "sni/DBusMenuExporter.h"
+#include "sni/DevicePixels.h"
 #include "sni/StatusNotifierItemAdaptor.h"
 
 namespace halvorn {
 
+Q_LOGGING_CATEGORY(trayLog, "halvorn.tray")
+
 namespace {
 
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
-
-// Hosts known to draw a picture at its true width.
-bool drawsWidePictures(const QString& processName) {
-    return processName == QLatin1String("gnome-shell") || processName == QLatin1String("waybar");
-}
+constexpr uint doNotQueue = 4;
+constexpr uint primaryOwner = 1;
 
 QString processName(uint pid) {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
@@ -42,52 +45,195 @@ QList<sni::IconPixmap> pixmapsAtBothScales(const QImage& image) {
     return {sni::toIconPixmap(half), sni::toIconPixmap(full)};
 }
 
+QDBusMessage busCall(const QString& method) {
+    return QDBusMessage::createMethodCall(busService, busPath, busService, method);
+}
+
+bool answered(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+}
+
 }  // namespace
 
-StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QString pictureFolder, QObject* parent)
+StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
     : StatusItem(parent),
       bus_(std::move(bus)),
-      serviceName_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid())),
-      pictureFolder_(std::move(pictureFolder)) {
+      serviceName_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid())) {
     sni::registerTypes();
     new StatusNotifierItemAdaptor(this);
-    bus_.registerObject(itemPath, this, QDBusConnection::ExportAdaptors);
-    bus_.registerService(serviceName_);
+    // Hosts load the picture asynchronously, and GNOME's extension drops a load that a newer
+    // signal interrupts and keeps a placeholder: a picture change is announced at most once per
+    // interval, the last one always, and not while the host is still taking the item.
+    iconSignalTimer_ = new QTimer(this);
+    iconSignalTimer_->setSingleShot(true);
+    iconSignalTimer_->setInterval(iconSignalInterval);
+    connect(iconSignalTimer_, &QTimer::timeout, this, [this] {
+        if (!iconChangePending_) return;
+        iconChangePending_ = false;
+        announceIcon();
+    });
+    menu_ = new DBusMenuExporter(this);
+    connect(menu_, &DBusMenuExporter::entryChosen, this, [this](int id) {
+        // Under the pointer: the host's menu was opened there.
+        if (id == popoverEntryId) {
+            emit activated(QPoint());
+        } else {
+            emit menuEntryChosen(id);
+        }
+    });
+
+    // Both objects are in place before the name is taken: a host may call as soon as it sees it.
+    exported_ = bus_.registerObject(itemPath, this, QDBusConnection::ExportAdaptors) &&
+                menu_->exportOn(bus_, QString::fromLatin1(menuPath));
+    if (!exported_) {
+        qCWarning(trayLog) << "could not export the status item on the session bus:" << bus_.lastError().message();
+        QTimer::singleShot(0, this, [this] { setShown(false); });
+        return;
+    }
 
     watcher_ = new QDBusServiceWatcher(
         watcherService, bus_, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
         this);
     connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        watcherPresent_ = true;
         registerWithWatcher();
-        emit watcherChanged(true);
     });
-    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] { emit watcherChanged(false); });
-    if (hasWatcher()) registerWithWatcher();
+    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        watcherPresent_ = false;
+        ++registration_;
+        setShown(false);
+    });
+    bus_.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"), this,
+                 SLOT(checkHost()));
+    bus_.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierItemUnregistered"), this,
+                 SLOT(itemUnregistered(QString)));
+    requestName();
+    checkWatcher();
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
+    if (!exported_) return;
     bus_.unregisterObject(itemPath);
-    bus_.unregisterService(serviceName_);
-    for (int i = 0; i < 2; ++i) QFile::remove(QDir(pictureFolder_).filePath(QStringLiteral("status-%1.png").arg(i)));
+    bus_.unregisterObject(QString::fromLatin1(menuPath));
+    QDBusMessage release = busCall(QStringLiteral("ReleaseName"));
+    release << serviceName_;
+    bus_.send(release);
 }
 
-bool StatusNotifierItem::hasWatcher() const {
-    return bus_.interface() && bus_.interface()->isServiceRegistered(watcherService).value();
+void StatusNotifierItem::whenAnswered(const QDBusMessage& call, std::function<void(const QDBusMessage&)> done) {
+    auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [pending, done = std::move(done)](QDBusPendingCallWatcher*) {
+                pending->deleteLater();
+                done(pending->reply());
+            });
+}
+
+void StatusNotifierItem::requestName() {
+    QDBusMessage call = busCall(QStringLiteral("RequestName"));
+    call << serviceName_ << doNotQueue;
+    whenAnswered(call, [this](const QDBusMessage& reply) {
+        nameOwned_ = answered(reply) && reply.arguments().first().toUInt() == primaryOwner;
+        if (!nameOwned_) {
+            qCWarning(trayLog) << "could not own" << serviceName_ << reply.errorMessage();
+            setShown(false);
+            return;
+        }
+        registerWithWatcher();
+    });
+}
+
+void StatusNotifierItem::checkWatcher() {
+    QDBusMessage call = busCall(QStringLiteral("NameHasOwner"));
+    call << watcherService;
+    whenAnswered(call, [this](const QDBusMessage& reply) {
+        // The service watcher may have told first; either answer leads to one registration.
+        if (watcherPresent_) return;
+        watcherPresent_ = answered(reply) && reply.arguments().first().toBool();
+        if (watcherPresent_) {
+            registerWithWatcher();
+        } else {
+            setShown(false);
+        }
+    });
 }
 
 void StatusNotifierItem::registerWithWatcher() {
-    // The host is whoever owns the watcher's name; its process decides which picture fits.
-    const QDBusReply<uint> pid = bus_.interface()->servicePid(watcherService);
-    hostProcessName_ = pid.isValid() ? processName(pid.value()) : QString();
-    const bool wide = drawsWidePictures(hostProcessName_);
-    const bool changed = wide != wideHost_;
-    wideHost_ = wide;
+    if (!nameOwned_ || !watcherPresent_) return;
+    const int attempt = ++registration_;
+    // The host is whoever owns the watcher's name; its profile is applied before registering,
+    // so the host's first look finds what fits it.
+    QDBusMessage pid = busCall(QStringLiteral("GetConnectionUnixProcessID"));
+    pid << watcherService;
+    whenAnswered(pid, [this, attempt](const QDBusMessage& reply) {
+        if (attempt != registration_) return;
+        hostProcessName_ = answered(reply) ? processName(reply.arguments().first().toUInt()) : QString();
+        applyProfile(hostProfileFor(hostProcessName_));
 
-    QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
-                                                       QStringLiteral("RegisterStatusNotifierItem"));
-    call << serviceName_;
-    bus_.asyncCall(call);
-    if (changed) republish();
+        QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
+                                                           QStringLiteral("RegisterStatusNotifierItem"));
+        call << serviceName_;
+        whenAnswered(call, [this, attempt](const QDBusMessage& reply) {
+            if (attempt != registration_) return;
+            if (reply.type() != QDBusMessage::ReplyMessage) {
+                qCWarning(trayLog) << "the tray watcher refused the item:" << reply.errorMessage();
+                setShown(false);
+                return;
+            }
+            // The host now sets the item up and loads its picture; once that is done it is told
+            // once more, which also heals a load the host lost while setting up.
+            iconSignalTimer_->start();
+            iconChangePending_ = true;
+            checkHost();
+        });
+    });
+}
+
+void StatusNotifierItem::checkHost() {
+    if (!watcherPresent_ || !nameOwned_) return;
+    const int attempt = registration_;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    whenAnswered(call, [this, attempt](const QDBusMessage& reply) {
+        if (attempt != registration_) return;
+        // Only a watcher that says so has no host; one that cannot tell is trusted to have one.
+        const bool noHost = answered(reply) && !reply.arguments().first().value<QDBusVariant>().variant().toBool();
+        setShown(!noHost);
+    });
+}
+
+// A host that fails while taking the item drops it and says so (GNOME's extension does when the
+// item appears while it scans the bus at its start); the item then registers again, a few times
+// a minute at most, so a host that keeps refusing it is not flooded.
+void StatusNotifierItem::itemUnregistered(const QString& service) {
+    const bool ours = service == serviceName_ || service.startsWith(bus_.baseService() + QLatin1Char('@'));
+    if (!ours || !watcherPresent_ || !nameOwned_) return;
+    if (!lastRecovery_.isValid() || lastRecovery_.elapsed() > 60000) {
+        lastRecovery_.start();
+        recoveries_ = 0;
+    }
+    if (++recoveries_ > 3) {
+        qCWarning(trayLog) << "the tray host keeps dropping the item";
+        return;
+    }
+    QTimer::singleShot(iconSignalInterval, this, [this] { registerWithWatcher(); });
+}
+
+void StatusNotifierItem::setShown(bool shown) {
+    if (answered_ && shown == shown_) return;
+    answered_ = true;
+    shown_ = shown;
+    emit shownChanged(shown);
+}
+
+void StatusNotifierItem::applyProfile(const HostProfile& profile) {
+    if (profile == profile_) return;
+    profile_ = profile;
+    republish();
+    menu_->setMenu(exportedMenu());
+    emit newLabel(label(), label());
+    emit hostChanged();
 }
 
 void StatusNotifierItem::setPictures(const QImage& wide, const QImage& square) {
@@ -100,44 +246,73 @@ void StatusNotifierItem::setToolTip(const QString& text, const QString& figures)
     if (text == toolTipText_ && figures == toolTipFigures_) return;
     toolTipText_ = text;
     toolTipFigures_ = figures;
+    const sni::ToolTip tip = toolTip();
+    if (tip.description == publishedToolTip_) return;
+    publishedToolTip_ = tip.description;
     emit newToolTip();
+}
+
+void StatusNotifierItem::setMenu(const StatusMenu& menu) {
+    programMenu_ = menu;
+    menu_->setMenu(exportedMenu());
+}
+
+void StatusNotifierItem::setLabel(const QString& text) {
+    if (text == label_) return;
+    label_ = text;
+    if (profile_.showsLabel) emit newLabel(label(), label());
+}
+
+StatusMenu StatusNotifierItem::exportedMenu() const {
+    if (!profile_.menuOnLeftClick) return programMenu_;
+    StatusMenu menu{StatusMenuEntry{popoverEntryId, QString::fromUtf8(popoverEntryLabel)},
+                    StatusMenuEntry{popoverSeparatorId, QString(), true}};
+    menu << programMenu_;
+    return menu;
 }
 
 sni::ToolTip StatusNotifierItem::toolTip() const {
-    // Wide hosts show the figures in the picture itself.
-    return sni::ToolTip{
-        QString(),
-        {},
-        QStringLiteral("Halvorn"),
-        wideHost_ || toolTipFigures_.isEmpty() ? toolTipText_ : toolTipText_ + QLatin1Char('\n') + toolTipFigures_};
+    // Where the picture or the label shows the figures, the tooltip need not.
+    const bool withFigures =
+        profile_.showsToolTip && !profile_.drawsWidePicture && !profile_.showsLabel && !toolTipFigures_.isEmpty();
+    return sni::ToolTip{QString(),
+                        {},
+                        QStringLiteral("Halvorn"),
+                        withFigures ? toolTipText_ + QLatin1Char('\n') + toolTipFigures_ : toolTipText_};
 }
 
 void StatusNotifierItem::republish() {
-    if (wideHost_) {
-        iconPixmaps_ = pixmapsAtBothScales(wide_);
-        iconName_ = writePicture(wide_);
-    } else {
-        iconPixmaps_ = pixmapsAtBothScales(square_);
-        iconName_.clear();
+    // No path in IconName: a host that prefers names would load the file and squeeze it, or fail.
+    // Hosts refetch on every signal, and some stumble over signals while they set the item up:
+    // only a real change is announced.
+    QList<sni::IconPixmap> pixmaps = pixmapsAtBothScales(profile_.drawsWidePicture ? wide_ : square_);
+    iconName_.clear();
+    if (pixmaps != iconPixmaps_) {
+        iconPixmaps_ = std::move(pixmaps);
+        announceIcon();
+    }
+    const sni::ToolTip tip = toolTip();
+    if (tip.description != publishedToolTip_) {
+        publishedToolTip_ = tip.description;
+        emit newToolTip();
+    }
+}
+
+void StatusNotifierItem::announceIcon() {
+    if (iconSignalTimer_->isActive()) {
+        iconChangePending_ = true;
+        return;
     }
     emit newIcon();
-    emit newToolTip();
+    iconSignalTimer_->start();
 }
 
-QString StatusNotifierItem::writePicture(const QImage& image) {
-    if (image.isNull() || pictureFolder_.isEmpty()) return {};
-    if (!QDir().mkpath(pictureFolder_)) return {};
-    QFile::setPermissions(pictureFolder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    pictureGeneration_ = (pictureGeneration_ + 1) % 2;
-    const QString path = QDir(pictureFolder_).filePath(QStringLiteral("status-%1.png").arg(pictureGeneration_));
-    QImage full = image;
-    full.setDevicePixelRatio(1);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !full.save(&file, "PNG") || !file.commit()) return {};
-    return path;
+void StatusNotifierItem::handleActivate(int x, int y) {
+    emit activated(x == 0 && y == 0 ? QPoint() : logicalFromDevicePixels(QPoint(x, y)));
 }
 
-void StatusNotifierItem::handleActivate(int x, int y) { emit activated(QPoint(x, y)); }
-void StatusNotifierItem::handleContextMenu(int x, int y) { emit contextMenuRequested(QPoint(x, y)); }
+void StatusNotifierItem::handleContextMenu(int x, int y) {
+    emit contextMenuRequested(x == 0 && y == 0 ? QPoint() : logicalFromDevicePixels(QPoint(x, y)));
+}
 
 }  // namespace halvorn

@@ -1,71 +1,115 @@
 #pragma once
 
+#include <functional>
+
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 
 #include "StatusItem.h"
+#include "sni/HostProfile.h"
 #include "sni/SniTypes.h"
 
 class QDBusServiceWatcher;
+class QDBusPendingCallWatcher;
+class QTimer;
 
 namespace halvorn {
 
-// Our own org.kde.StatusNotifierItem on the session bus. It registers with the
-// StatusNotifierWatcher, and again whenever a watcher appears later, and knows its host by the
-// process that owns the watcher's name: gnome-shell and waybar draw wide pictures at their true
-// width; every other host gets the square picture, with the figures in the tooltip.
+class DBusMenuExporter;
+
+// Our own org.kde.StatusNotifierItem on the session bus, with its quick menu exported over
+// com.canonical.dbusmenu. It registers with the StatusNotifierWatcher, and again whenever a
+// watcher appears later, and knows its host by the process that owns the watcher's name; what it
+// publishes follows that host's profile. Every bus call is asynchronous: a stalled bus delays
+// the item but never the program.
 class StatusNotifierItem final : public StatusItem {
     Q_OBJECT
 
 public:
-    // `pictureFolder` receives the PNG that wide hosts read by path (two alternating names, so a
-    // host that caches by name still reloads).
-    StatusNotifierItem(QDBusConnection bus, QString pictureFolder, QObject* parent = nullptr);
+    explicit StatusNotifierItem(QDBusConnection bus, QObject* parent = nullptr);
     ~StatusNotifierItem() override;
 
     void setPictures(const QImage& wide, const QImage& square) override;
     void setToolTip(const QString& text, const QString& figures) override;
-    bool showsWidePicture() const override { return wideHost_; }
+    bool showsWidePicture() const override { return profile_.drawsWidePicture; }
+    void setMenu(const StatusMenu& menu) override;
+    void setLabel(const QString& text) override;
+    bool prefersLightText() const override { return profile_.darkPanel; }
 
-    // Whether a watcher currently owns its name on the bus.
-    bool hasWatcher() const;
+    // Registered with a watcher that reports a host: the host can show the item.
+    bool isShown() const { return shown_; }
     QString serviceName() const { return serviceName_; }
     // The host's process name, as read when the item last registered.
     QString hostProcessName() const { return hostProcessName_; }
+    const HostProfile& hostProfile() const { return profile_; }
 
     // What the exported properties read.
     QString iconName() const { return iconName_; }
     QList<sni::IconPixmap> iconPixmaps() const { return iconPixmaps_; }
     sni::ToolTip toolTip() const;
+    QString label() const { return profile_.showsLabel ? label_ : QString(); }
+    // The menu as exported: the program's, led on some hosts by an entry for the popover.
+    StatusMenu exportedMenu() const;
 
-    // Called by the exported methods.
+    static constexpr int popoverEntryId = 1000;
+    static constexpr int popoverSeparatorId = 1001;
+    static constexpr const char* popoverEntryLabel = "显示额度面板";
+    static constexpr const char* menuPath = "/MenuBar";
+    static constexpr int iconSignalInterval = 1000;  // milliseconds
+
+    // Called by the exported methods; x and y are in device pixels.
     void handleActivate(int x, int y);
     void handleContextMenu(int x, int y);
 
 signals:
-    void watcherChanged(bool present);
+    // Whether the host can show the item changed (also sent once the first answer is in).
+    void shownChanged(bool shown);
     void newIcon();
     void newToolTip();
+    void newLabel(const QString& label, const QString& guide);
+
+private slots:
+    void checkHost();
+    void itemUnregistered(const QString& service);
 
 private:
+    void requestName();
+    void checkWatcher();
     void registerWithWatcher();
+    void setShown(bool shown);
+    void applyProfile(const HostProfile& profile);
     void republish();
-    QString writePicture(const QImage& image);
+    void announceIcon();
+    // Runs `done` with the reply once it arrives; a failed call gives an invalid reply.
+    void whenAnswered(const QDBusMessage& call, std::function<void(const QDBusMessage&)> done);
 
     QDBusConnection bus_;
     QString serviceName_;
-    QString pictureFolder_;
     QDBusServiceWatcher* watcher_ = nullptr;
-    bool wideHost_ = false;
+    DBusMenuExporter* menu_ = nullptr;
+    bool exported_ = false;
+    bool nameOwned_ = false;
+    bool watcherPresent_ = false;
+    bool shown_ = false;
+    bool answered_ = false;
+    int registration_ = 0;  // bumped per attempt, so a late answer to an old one is ignored
+    HostProfile profile_;
     QString hostProcessName_;
     QImage wide_;
     QImage square_;
     QString toolTipText_;
     QString toolTipFigures_;
+    QString publishedToolTip_;
+    QTimer* iconSignalTimer_ = nullptr;
+    bool iconChangePending_ = false;
+    QElapsedTimer lastRecovery_;
+    int recoveries_ = 0;
+    QString label_;
+    StatusMenu programMenu_;
     QString iconName_;
     QList<sni::IconPixmap> iconPixmaps_;
-    int pictureGeneration_ = 0;
 };
 
 }  // namespace halvorn

@@ -9,8 +9,8 @@ namespace halvorn {
 
 class StatusNotifierItem;
 
-// The org.kde.StatusNotifierItem interface as hosts see it. No exported menu: the context menu
-// is the program's own, popped up when the host calls ContextMenu.
+// The org.kde.StatusNotifierItem interface as hosts see it. The menu is exported beside it over
+// com.canonical.dbusmenu; hosts that call ContextMenu instead get the program's own menu.
 class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -28,6 +28,11 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QList<halvorn::sni::IconPixmap> AttentionIconPixmap READ noPixmaps)
     Q_PROPERTY(halvorn::sni::ToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+    Q_PROPERTY(QString IconAccessibleDesc READ title)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ title)
+    Q_PROPERTY(QString XAyatanaLabel READ label)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ label)
 
 public:
     explicit StatusNotifierItemAdaptor(StatusNotifierItem* item);
@@ -43,6 +48,8 @@ public:
     QList<sni::IconPixmap> noPixmaps() const { return {}; }
     sni::ToolTip toolTip() const;
     bool itemIsMenu() const { return false; }
+    QDBusObjectPath menu() const;
+    QString label() const;
 
 public slots:
     void Activate(int x, int y);
@@ -55,6 +62,7 @@ signals:
     void NewToolTip();
     void NewStatus(const QString& status);
     void NewTitle();
+    void XAyatanaNewLabel(const QString& label, const QString& guide);
 
 private:
     StatusNotifierItem* item_;

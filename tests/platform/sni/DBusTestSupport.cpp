@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <QDBusArgument>
@@ -11,14 +12,37 @@
 
 namespace halvorn::testing {
 
-bool PrivateBus::start(std::string& error, const std::map<std::string, std::string>& environment) {
+bool PrivateBus::start(std::string& error, const std::map<std::string, std::string>& environment, bool openToAllUsers) {
+    std::string configuration = "--session";
+    if (openToAllUsers) {
+        char pattern[] = "/tmp/halvorn-bus-XXXXXX.conf";
+        const int fd = ::mkstemps(pattern, 5);
+        if (fd < 0) {
+            error = "no bus configuration file";
+            return false;
+        }
+        configFile_ = pattern;
+        const std::string text =
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>\n"
+            "<policy context=\"default\"><allow user=\"*\"/><allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+        const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        if (!written) {
+            error = "could not write the bus configuration";
+            return false;
+        }
+        configuration = "--config-file=" + configFile_;
+    }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         error = "pipe failed";
         return false;
     }
     daemon_ =
-        ChildProcess({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(fds[1])},
+        ChildProcess({"/usr/bin/dbus-daemon", configuration, "--nofork", "--print-address=" + std::to_string(fds[1])},
                      environment, {}, fds[1]);
     ::close(fds[1]);
     // The address is printed once the daemon listens.
@@ -45,6 +69,8 @@ bool PrivateBus::start(std::string& error, const std::map<std::string, std::stri
 void PrivateBus::stop() {
     daemon_.stop();
     address_.clear();
+    if (!configFile_.empty()) ::unlink(configFile_.c_str());
+    configFile_.clear();
 }
 
 QDBusConnection PrivateBus::connect(const QString& name) const {
@@ -52,13 +78,15 @@ QDBusConnection PrivateBus::connect(const QString& name) const {
 }
 
 bool FakeWatcherProcess::start(const PrivateBus& bus, const std::filesystem::path& scratch, const std::string& hostName,
-                               const QDBusConnection& observer) {
+                               const QDBusConnection& observer, bool hostRegistered) {
     // The kernel names a process after the file it was started from, links included.
     const auto link = scratch / hostName;
     std::error_code ignored;
     std::filesystem::remove(link, ignored);
     std::filesystem::create_symlink(HALVORN_FAKE_SNI_WATCHER, link);
-    process_ = ChildProcess({link.string(), bus.address()}, {});
+    std::vector<std::string> arguments{link.string(), bus.address()};
+    if (!hostRegistered) arguments.push_back("--no-host");
+    process_ = ChildProcess(arguments, {});
     return waitUntil([&] { return serviceOwned(observer, watcherService); });
 }
 

@@ -17,8 +17,10 @@ namespace halvorn::testing {
 class PrivateBus {
 public:
     ~PrivateBus() { stop(); }
-    // Starts it with `environment` (the environment services it starts inherit).
-    bool start(std::string& error, const std::map<std::string, std::string>& environment = {});
+    // Starts it with `environment` (the environment services it starts inherit). `openToAllUsers`:
+    // other users' programs may connect too, as a desktop run by an unprivileged user needs.
+    bool start(std::string& error, const std::map<std::string, std::string>& environment = {},
+               bool openToAllUsers = false);
     void stop();
     const std::string& address() const { return address_; }
     // A new connection to it under `name`.
@@ -27,14 +29,15 @@ public:
 private:
     ChildProcess daemon_;
     std::string address_;
+    std::string configFile_;
 };
 
 // The fake StatusNotifierWatcher, started under the process name `hostName` (what the item
-// reads from /proc to know its host).
+// reads from /proc to know its host). Without `hostRegistered` it says no host is there.
 class FakeWatcherProcess {
 public:
     bool start(const PrivateBus& bus, const std::filesystem::path& scratch, const std::string& hostName,
-               const QDBusConnection& observer);
+               const QDBusConnection& observer, bool hostRegistered = true);
     void stop() { process_.stop(); }
 
 private:

@@ -2,8 +2,10 @@
 // the bus whose address is its only argument and keeps what registers in
 // RegisteredStatusNotifierItems, as a real watcher does, so a test reads it back over the bus.
 // Tests start it under the name of the host it stands for: hosts are told apart by process name.
+// With "--no-host" after the address it reports that no host is registered.
 
 #include <cstdio>
+#include <string>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -19,8 +21,9 @@ class FakeWatcher final : public QObject, protected QDBusContext {
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
 
 public:
+    explicit FakeWatcher(bool hostRegistered) : hostRegistered_(hostRegistered) {}
     QStringList registeredItems() const { return items_; }
-    bool hostRegistered() const { return true; }
+    bool hostRegistered() const { return hostRegistered_; }
     int protocolVersion() const { return 0; }
 
 public slots:
@@ -31,6 +34,11 @@ public slots:
         emit StatusNotifierItemRegistered(entry);
     }
     void RegisterStatusNotifierHost(const QString&) {}
+    // Not part of the interface: drops an item as a host that failed to take it does.
+    void DropItem(const QString& entry) {
+        items_.removeAll(entry);
+        emit StatusNotifierItemUnregistered(entry);
+    }
 
 signals:
     void StatusNotifierItemRegistered(const QString& service);
@@ -38,17 +46,18 @@ signals:
     void StatusNotifierHostRegistered();
 
 private:
+    bool hostRegistered_;
     QStringList items_;
 };
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s BUS-ADDRESS\n", argv[0]);
+    if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "--no-host")) {
+        std::fprintf(stderr, "usage: %s BUS-ADDRESS [--no-host]\n", argv[0]);
         return 2;
     }
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLocal8Bit(argv[1]), QStringLiteral("watcher"));
-    FakeWatcher watcher;
+    FakeWatcher watcher(argc == 2);
     // The object first, then the name: whoever sees the name appear can call it at once.
     if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |

@@ -7,15 +7,19 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QFileInfo>
+#include <QDBusVariant>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 
 #include "DBusTestSupport.h"
 #include "PopoverWindow.h"
 #include "StatusBarController.h"
 #include "StoreHarness.h"
 #include "TemporaryDirectory.h"
+#include "sni/DBusMenuTypes.h"
+#include "sni/DevicePixels.h"
 #include "sni/StatusNotifierItem.h"
 #include "statusimage/CompositeStatusImage.h"
 
@@ -32,8 +36,13 @@ class SignalCounter final : public QObject {
     Q_OBJECT
 public:
     int count = 0;
+    QStringList texts;
 public slots:
     void record() { ++count; }
+    void recordTexts(const QString& first, const QString&) {
+        ++count;
+        texts << first;
+    }
 };
 
 QList<sni::IconPixmap> pixmapsOf(const QVariant& value, QString* signature = nullptr) {
@@ -108,7 +117,46 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
-    QString pictureFolder() const { return QString::fromStdString((scratch.path() / "pictures").string()); }
+    // Calls a method of the exported menu as a host does and waits for the reply.
+    QDBusMessage callMenu(const QString& service, const char* method, QVariantList arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QString::fromLatin1(StatusNotifierItem::menuPath),
+                                                           menuInterface, QString::fromLatin1(method));
+        call.setArguments(arguments);
+        return hostBus->call(call, QDBus::BlockWithGui, 5000);
+    }
+    // The menu's layout as GetLayout returns it, children flattened: "id:label" or "id:-" for a
+    // separator, disabled entries marked with "(off)", shortcuts appended after " ^".
+    QStringList menuLayout(const QString& service, uint* revision = nullptr) {
+        const QDBusMessage reply = callMenu(service, "GetLayout", {0, -1, QStringList()});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return {"no reply"};
+        if (revision) *revision = reply.arguments()[0].toUInt();
+        dbusmenu::LayoutItem root;
+        reply.arguments()[1].value<QDBusArgument>() >> root;
+        QStringList lines;
+        for (const QDBusVariant& child : root.children) {
+            dbusmenu::LayoutItem item;
+            child.variant().value<QDBusArgument>() >> item;
+            QString line = QString::number(item.id) + ":";
+            if (item.properties.value("type").toString() == "separator") {
+                line += "-";
+            } else {
+                line += item.properties.value("label").toString();
+            }
+            if (!item.properties.value("enabled", true).toBool()) line += "(off)";
+            if (item.properties.contains("shortcut")) {
+                dbusmenu::Shortcut shortcut;
+                item.properties.value("shortcut").value<QDBusArgument>() >> shortcut;
+                for (const QStringList& chord : shortcut) line += " ^" + chord.join('+');
+            }
+            lines << line;
+        }
+        return lines;
+    }
+    void clickMenu(const QString& service, int id) {
+        callMenu(service, "Event", {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QString())), 0u});
+    }
+
+    inline static const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
 
     testing::TemporaryDirectory scratch;
     testing::PrivateBus bus;
@@ -140,94 +188,225 @@ QImage squarePicture() {
 
 using StatusNotifierItemBusTest = BusFixture;
 
-TEST_F(StatusNotifierItemBusTest, RegistersAndPublishesThePictureItsHostDraws) {
+TEST_F(StatusNotifierItemBusTest, PublishesWhatEachHostShows) {
     const struct {
         const char* host;
         bool wide;
-    } cases[] = {{"gnome-shell", true}, {"waybar", true}, {"xfce4-panel", false}, {"plasmashell", false}};
+        const char* label;  // XAyatanaLabel as read
+        bool figuresInToolTip;
+        bool popoverEntry;  // the menu leads with "显示额度面板"
+    } cases[] = {
+        {"gnome-shell", false, "73%·1.2M  C 37% M 69%", false, true},
+        {"waybar", true, "", false, false},
+        {"xfce4-panel", false, "", true, false},
+        {"plasmashell", false, "", true, false},
+    };
     const QString text = QStringLiteral("Halvorn · 左键查看状态，右键打开快捷菜单");
     const QString figures = QStringLiteral("73% · 950 · CPU 12% · 内存 64%");
+    const StatusMenu menu{{1, "打开"}, {2, QString(), true}, {3, "退出"}};
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
         ASSERT_TRUE(startWatcher(c.host));
-        StatusNotifierItem item(*itemBus, pictureFolder());
+        StatusNotifierItem item(*itemBus);
+        std::vector<bool> shown;
+        QObject::connect(&item, &StatusNotifierItem::shownChanged, [&](bool v) { shown.push_back(v); });
         item.setPictures(widePicture(), squarePicture());
         item.setToolTip(text, figures);
+        item.setLabel(QStringLiteral("73%·1.2M  C 37% M 69%"));
+        item.setMenu(menu);
         ASSERT_TRUE(waitUntil([&] { return registered(item.serviceName()); })) << "the item registers";
+        ASSERT_TRUE(waitUntil([&] { return item.isShown(); }));
+        EXPECT_EQ(shown, std::vector<bool>{true});
         EXPECT_EQ(item.hostProcessName(), QString::fromLatin1(c.host));
         EXPECT_EQ(item.showsWidePicture(), c.wide);
 
         QString signature;
         const auto pixmaps = pixmapsOf(itemProperty(item.serviceName(), "IconPixmap"), &signature);
         EXPECT_EQ(signature, "a(iiay)");
-        const QString iconName = itemProperty(item.serviceName(), "IconName").toString();
+        EXPECT_EQ(itemProperty(item.serviceName(), "IconName").toString(), "") << "no path: GNOME shows a placeholder";
+        EXPECT_EQ(itemProperty(item.serviceName(), "XAyatanaLabel").toString(), QString::fromUtf8(c.label));
+        EXPECT_EQ(itemProperty(item.serviceName(), "Menu").value<QDBusObjectPath>().path(), "/MenuBar");
+        EXPECT_EQ(itemProperty(item.serviceName(), "ItemIsMenu").toBool(), false);
+        // Hosts read everything at once when they take the item.
+        QDBusMessage getAll = QDBusMessage::createMethodCall(
+            item.serviceName(), itemPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+        getAll << itemInterface;
+        const QDBusMessage all = hostBus->call(getAll, QDBus::BlockWithGui, 5000);
+        ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage) << all.errorMessage().toStdString();
+        const QVariantMap properties = qdbus_cast<QVariantMap>(all.arguments().value(0));
+        for (const char* name : {"Id", "Menu", "IconPixmap", "ToolTip", "Status", "XAyatanaLabel"}) {
+            EXPECT_TRUE(properties.contains(QString::fromLatin1(name))) << name;
+        }
         const sni::ToolTip toolTip = toolTipOf(itemProperty(item.serviceName(), "ToolTip"), &signature);
         EXPECT_EQ(signature, "(sa(iiay)ss)");
         EXPECT_EQ(toolTip.title, "Halvorn");
         EXPECT_TRUE(toolTip.description.startsWith(text));
+        EXPECT_EQ(toolTip.description.contains(figures), c.figuresInToolTip);
 
+        ASSERT_EQ(pixmaps.size(), 2);
         if (c.wide) {
             EXPECT_EQ(sizesOf(pixmaps), (QList<QSize>{{69, 22}, {138, 44}})) << "unpadded, both scales";
-            ASSERT_EQ(pixmaps.size(), 2);
             EXPECT_TRUE(samePixels(sni::fromIconPixmap(pixmaps[1]), widePicture()));
-            ASSERT_TRUE(QFileInfo(iconName).isAbsolute()) << iconName.toStdString();
-            const QImage published(iconName);
-            ASSERT_FALSE(published.isNull()) << "a readable PNG at " << iconName.toStdString();
-            EXPECT_TRUE(samePixels(published, widePicture()));
-            EXPECT_FALSE(toolTip.description.contains(figures)) << "the picture shows the figures";
         } else {
             EXPECT_EQ(sizesOf(pixmaps), (QList<QSize>{{22, 22}, {44, 44}}));
-            ASSERT_EQ(pixmaps.size(), 2);
             EXPECT_TRUE(samePixels(sni::fromIconPixmap(pixmaps[1]), squarePicture()));
-            EXPECT_TRUE(iconName.isEmpty()) << "a host would prefer the wide file";
-            EXPECT_TRUE(toolTip.description.contains(figures)) << "only the tooltip can carry them";
         }
+        const QStringList plain{"1:打开", "2:-", "3:退出"};
+        EXPECT_EQ(menuLayout(item.serviceName()),
+                  c.popoverEntry ? (QStringList{"1000:显示额度面板", "1001:-"} + plain) : plain);
         watcher.stop();
     }
 }
 
+TEST_F(StatusNotifierItemBusTest, GnomeIsToldOfEveryNewLabel) {
+    ASSERT_TRUE(startWatcher("gnome-shell"));
+    StatusNotifierItem item(*itemBus);
+    item.setLabel("73%");
+    ASSERT_TRUE(waitUntil([&] { return item.isShown(); }));
+    SignalCounter labels;
+    ASSERT_TRUE(hostBus->connect(item.serviceName(), itemPath, itemInterface, QStringLiteral("XAyatanaNewLabel"),
+                                 &labels, SLOT(recordTexts(QString, QString))));
+    roundTrip(item.serviceName());
+    item.setLabel("72%");
+    item.setLabel("72%");
+    item.setLabel("");
+    EXPECT_TRUE(waitUntil([&] { return labels.count >= 2; }));
+    roundTrip(item.serviceName());
+    EXPECT_EQ(labels.texts, (QStringList{"72%", ""})) << "once per change";
+}
+
 TEST_F(StatusNotifierItemBusTest, RegistersAgainWhenAWatcherAppearsOrRestarts) {
-    StatusNotifierItem item(*itemBus, pictureFolder());
+    StatusNotifierItem item(*itemBus);
+    std::vector<bool> shown;
+    QObject::connect(&item, &StatusNotifierItem::shownChanged, [&](bool v) { shown.push_back(v); });
     item.setPictures(widePicture(), squarePicture());
-    EXPECT_FALSE(item.hasWatcher()) << "no tray host yet is a quiet state";
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 1; })) << "the first answer: no watcher";
+    EXPECT_FALSE(shown[0]);
 
     ASSERT_TRUE(startWatcher("xfce4-panel"));
     EXPECT_TRUE(waitUntil([&] { return registered(item.serviceName()); })) << "a watcher that appears later";
+    EXPECT_TRUE(waitUntil([&] { return item.isShown(); }));
     EXPECT_FALSE(item.showsWidePicture());
 
     SignalCounter newIcon;
     ASSERT_TRUE(hostBus->connect(item.serviceName(), itemPath, itemInterface, QStringLiteral("NewIcon"), &newIcon,
                                  SLOT(record())));
     watcher.stop();
-    ASSERT_TRUE(waitUntil([&] { return !item.hasWatcher(); }));
+    ASSERT_TRUE(waitUntil([&] { return !item.isShown(); }));
 
     // The host restarts, now as one that draws the wide picture.
-    ASSERT_TRUE(startWatcher("gnome-shell"));
+    ASSERT_TRUE(startWatcher("waybar"));
     EXPECT_TRUE(waitUntil([&] { return registered(item.serviceName()); })) << "registered with the new watcher";
     EXPECT_TRUE(waitUntil([&] { return newIcon.count > 0; })) << "the host is told to fetch the other picture";
     EXPECT_EQ(sizesOf(pixmapsOf(itemProperty(item.serviceName(), "IconPixmap"))), (QList<QSize>{{69, 22}, {138, 44}}));
 }
 
+TEST_F(StatusNotifierItemBusTest, RegistersAgainWhenTheHostDropsIt) {
+    ASSERT_TRUE(startWatcher("gnome-shell"));
+    StatusNotifierItem item(*itemBus);
+    ASSERT_TRUE(waitUntil([&] { return registered(item.serviceName()); }));
+    for (int drop = 1; drop <= 4; ++drop) {
+        QDBusMessage call = QDBusMessage::createMethodCall(testing::watcherService, testing::watcherPath,
+                                                           testing::watcherService, QStringLiteral("DropItem"));
+        call << item.serviceName();
+        ASSERT_EQ(hostBus->call(call, QDBus::BlockWithGui, 5000).type(), QDBusMessage::ReplyMessage);
+        ASSERT_FALSE(registered(item.serviceName()));
+        if (drop <= 3) {
+            EXPECT_TRUE(waitUntil([&] { return registered(item.serviceName()); })) << "registered again, drop " << drop;
+        } else {
+            EXPECT_FALSE(waitUntil([&] { return registered(item.serviceName()); }, std::chrono::seconds(3)))
+                << "a host that keeps dropping it is left alone for a while";
+        }
+    }
+}
+
+TEST_F(StatusNotifierItemBusTest, AWatcherWithoutAHostLeavesTheItemHidden) {
+    ASSERT_TRUE(watcher.start(bus, scratch.path(), "xfce4-panel", *hostBus, false));
+    StatusNotifierItem item(*itemBus);
+    std::vector<bool> shown;
+    QObject::connect(&item, &StatusNotifierItem::shownChanged, [&](bool v) { shown.push_back(v); });
+    ASSERT_TRUE(waitUntil([&] { return registered(item.serviceName()); }));
+    ASSERT_TRUE(waitUntil([&] { return shown.size() == 1; }));
+    EXPECT_FALSE(shown[0]) << "the fallback takes over";
+    EXPECT_FALSE(item.isShown());
+}
+
+TEST_F(StatusNotifierItemBusTest, TheExportedMenuAnswersAsTheInterfaceSays) {
+    ASSERT_TRUE(startWatcher("xfce4-panel"));
+    StatusNotifierItem item(*itemBus);
+    item.setMenu({{1, "Save_As"}, {2, QString(), true}, {3, "Gone", false, false}});
+    ASSERT_TRUE(waitUntil([&] { return item.isShown(); }));
+    const QString service = item.serviceName();
+
+    EXPECT_EQ(menuLayout(service), (QStringList{"1:Save__As", "2:-", "3:Gone(off)"})) << "a literal _ doubled";
+    QDBusMessage reply = callMenu(service, "GetProperty", {1, QStringLiteral("label")});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(reply.arguments().value(0).value<QDBusVariant>().variant().toString(), "Save__As");
+    EXPECT_EQ(callMenu(service, "GetProperty", {42, QStringLiteral("label")}).type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(callMenu(service, "GetLayout", {42, -1, QStringList()}).type(), QDBusMessage::ErrorMessage);
+
+    reply = callMenu(service, "GetGroupProperties", {QVariant::fromValue(QList<int>{1, 42}), QStringList{"enabled"}});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    dbusmenu::ItemPropertiesList group;
+    reply.arguments().value(0).value<QDBusArgument>() >> group;
+    ASSERT_EQ(group.size(), 1) << "unknown ids are left out";
+    EXPECT_EQ(group[0].id, 1);
+    EXPECT_EQ(group[0].properties.keys(), QStringList{"enabled"});
+
+    std::vector<int> chosen;
+    QObject::connect(&item, &StatusItem::menuEntryChosen, [&](int id) { chosen.push_back(id); });
+    dbusmenu::EventList events{{1, "clicked", QDBusVariant(QString()), 0},
+                               {3, "clicked", QDBusVariant(QString()), 0},
+                               {42, "clicked", QDBusVariant(QString()), 0},
+                               {1, "hovered", QDBusVariant(QString()), 0}};
+    reply = callMenu(service, "EventGroup", {QVariant::fromValue(events)});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(qdbus_cast<QList<int>>(reply.arguments().value(0)), QList<int>{42});
+    EXPECT_TRUE(waitUntil([&] { return chosen.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chosen, std::vector<int>{1}) << "a disabled entry and a hover choose nothing";
+
+    reply = callMenu(service, "AboutToShow", {0});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    EXPECT_FALSE(reply.arguments().value(0).toBool());
+    EXPECT_EQ(getProperty(*hostBus, service, "/MenuBar", menuInterface, "Version").toUInt(), 3u);
+}
+
+TEST(DevicePixelsTest, HostCoordinatesMapToTheLogicalPointOfTheirScreen) {
+    // A 2x screen of 1920 x 1080 logical pixels and a 1x one to its right.
+    const QList<ScreenScale> screens{{QRect(0, 0, 1920, 1080), 2}, {QRect(3840, 0, 1280, 1024), 1}};
+    const struct {
+        QPoint device;
+        QPoint logical;
+    } cases[] = {
+        {{0, 0}, {0, 0}},
+        {{1000, 60}, {500, 30}},
+        {{3839, 2159}, {1919, 1079}},
+        {{3900, 50}, {3900, 50}},      // on the 1x screen
+        {{9000, 9000}, {9000, 9000}},  // on no screen: as given
+    };
+    for (const auto& c : cases) EXPECT_EQ(logicalFromDevicePixels(c.device, screens), c.logical) << c.device.x();
+}
+
 // The controller with the real item on the private bus and a store on fakes.
 class StatusItemOnBusTest : public BusFixture, protected testing::StoreHarness {
 protected:
-    void SetUp() override {
-        BusFixture::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(startWatcher("gnome-shell"));
+    void start(const std::string& host) {
+        ASSERT_TRUE(startWatcher(host));
 
         metrics = SystemMetrics::make(now, 0.12, 64, 100);
         workspace->applications = {app(501), app(733)};
         workspace->frontmost = 501;
         build();
 
-        controller = std::make_unique<StatusBarController>(
-            [this] { return std::make_unique<StatusNotifierItem>(*itemBus, pictureFolder()); });
+        controller =
+            std::make_unique<StatusBarController>([this] { return std::make_unique<StatusNotifierItem>(*itemBus); });
         controller->attach(*store);
         store->onRenderStateChanged = [this] { controller->sync(); };
-        service = static_cast<StatusNotifierItem*>(controller->statusItem())->serviceName();
-        ASSERT_TRUE(waitUntil([&] { return registered(service); }));
+        item = static_cast<StatusNotifierItem*>(controller->statusItem());
+        service = item->serviceName();
+        ASSERT_TRUE(waitUntil([&] { return registered(service) && item->isShown(); }));
     }
     void TearDown() override {
         controller.reset();
@@ -245,19 +424,21 @@ protected:
         return a;
     }
     std::unique_ptr<StatusBarController> controller;
+    StatusNotifierItem* item = nullptr;
     QString service;
 };
 
-TEST_F(StatusItemOnBusTest, PublishesTheCompositeAtItsTrueWidthAndNewIconOnlyOnChange) {
+TEST_F(StatusItemOnBusTest, WaybarGetsTheCompositeWithLightTextsAndNewIconOnlyOnChange) {
+    start("waybar");
     refresh();
     const QImage composite = renderCompositeStatusImage(store->settings(), store->snapshot(), store->systemMetrics(),
-                                                        store->visibleBarApps());
+                                                        store->visibleBarApps(), controller->panelPalette());
+    EXPECT_EQ(controller->panelPalette().color(QPalette::WindowText), QColor(0xf2, 0xf2, 0xf2)) << "light on its bar";
     ASSERT_GT(composite.width(), 2 * composite.height()) << "the default picture is wide";
     const auto pixmaps = pixmapsOf(itemProperty(service, "IconPixmap"));
     EXPECT_EQ(sizesOf(pixmaps), (QList<QSize>{composite.size() / 2, composite.size()}));
     ASSERT_EQ(pixmaps.size(), 2);
     EXPECT_TRUE(samePixels(sni::fromIconPixmap(pixmaps[1]), composite));
-    EXPECT_TRUE(samePixels(QImage(itemProperty(service, "IconName").toString()), composite));
 
     SignalCounter newIcon;
     ASSERT_TRUE(
@@ -281,9 +462,65 @@ TEST_F(StatusItemOnBusTest, PublishesTheCompositeAtItsTrueWidthAndNewIconOnlyOnC
     EXPECT_TRUE(waitUntil([&] { return newIcon.count == 1; })) << "CPU up by one percent";
     roundTrip(service);
     EXPECT_EQ(newIcon.count, 1);
+
+    store->setPanelTextColor(PanelTextColor::dark);
+    EXPECT_TRUE(waitUntil([&] { return newIcon.count == 2; })) << "the text colour choice redraws";
+}
+
+TEST_F(StatusItemOnBusTest, TheHostsMenuRunsTheActionsAndLearnsTheNewTitle) {
+    start("xfce4-panel");
+    EXPECT_EQ(menuLayout(service), (QStringList{"1:打开 Halvorn 控制台…", "2:显示桌面悬浮胶囊", "3:-",
+                                                "4:停用状态栏并恢复原状", "5:退出 Halvorn ^Control+q"}));
+
+    SignalCounter updated;
+    ASSERT_TRUE(hostBus->connect(service, "/MenuBar", menuInterface, QStringLiteral("ItemsPropertiesUpdated"), &updated,
+                                 SLOT(record())));
+    roundTrip(service);
+
+    clickMenu(service, StatusBarController::toggleHUDEntry);
+    EXPECT_TRUE(waitUntil([&] { return store->settings().showFloatingHUD; })) << "the capsule item";
+    EXPECT_TRUE(waitUntil([&] { return updated.count == 1; })) << "the title change reaches the host";
+    EXPECT_EQ(menuLayout(service).value(1), "2:隐藏桌面悬浮胶囊");
+
+    bool opened = false;
+    store->onOpenManagerRequested = [&] { opened = true; };
+    clickMenu(service, StatusBarController::openManagerEntry);
+    EXPECT_TRUE(waitUntil([&] { return opened; })) << "the console item";
+
+    std::vector<int> chosen;
+    QObject::connect(item, &StatusItem::menuEntryChosen, [&](int id) { chosen.push_back(id); });
+    clickMenu(service, StatusBarController::quitEntry);
+    EXPECT_TRUE(waitUntil([&] { return chosen == std::vector<int>{StatusBarController::quitEntry}; }))
+        << "the quit item reaches the controller";
+
+    clickMenu(service, StatusBarController::disableEntry);
+    EXPECT_TRUE(waitUntil([&] { return !controller->statusItem(); })) << "the disable item";
+    EXPECT_FALSE(store->settings().isStatusBarEnabled);
+}
+
+TEST_F(StatusItemOnBusTest, GnomeGetsTheLabelAndAMenuEntryForThePopover) {
+    start("gnome-shell");
+    refresh();
+    EXPECT_EQ(itemProperty(service, "XAyatanaLabel").toString(),
+              StatusBarController::labelText(store->settings(), store->snapshot(), store->systemMetrics()));
+    EXPECT_FALSE(itemProperty(service, "XAyatanaLabel").toString().isEmpty());
+    const auto pixmaps = pixmapsOf(itemProperty(service, "IconPixmap"));
+    ASSERT_EQ(pixmaps.size(), 2);
+    EXPECT_EQ(pixmaps[1].width, pixmaps[1].height) << "the square picture";
+
+    QuotaSettings settings = store->settings();
+    settings.showQuotaInBar = false;
+    settings.showResourcesInBar = false;
+    store->setSettings(settings);
+    EXPECT_TRUE(waitUntil([&] { return itemProperty(service, "XAyatanaLabel").toString().isEmpty(); }));
+
+    EXPECT_EQ(menuLayout(service).mid(0, 3), (QStringList{"1000:显示额度面板", "1001:-", "1:打开 Halvorn 控制台…"}));
+    clickMenu(service, StatusNotifierItem::popoverEntryId);
+    EXPECT_TRUE(waitUntil([&] { return controller->popover() && controller->popover()->isVisible(); }));
 }
 
 TEST_F(StatusItemOnBusTest, ActivateTogglesThePopoverAndContextMenuOpensTheMenu) {
+    start("xfce4-panel");
     callItem(service, "ContextMenu", {200, 30});
     ASSERT_TRUE(waitUntil([&] { return controller->contextMenu() && controller->contextMenu()->isVisible(); }));
     EXPECT_EQ(controller->contextMenu()->objectName(), "HalvornStatusMenu");
@@ -295,6 +532,21 @@ TEST_F(StatusItemOnBusTest, ActivateTogglesThePopoverAndContextMenuOpensTheMenu)
     EXPECT_EQ(controller->popover()->size(), QSize(352, 488));
     callItem(service, "Activate", {200, 30});
     EXPECT_TRUE(waitUntil([&] { return !controller->popover()->isVisible(); })) << "a second click closes it";
+}
+
+// Runs with QT_SCALE_FACTOR=2 in its own ctest entry: hosts pass device pixels.
+TEST_F(StatusItemOnBusTest, DISABLED_ActivateAtDevicePixelsPlacesThePopoverInLogicalOnes) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen && screen->devicePixelRatio() == 2) << "run with QT_SCALE_FACTOR=2";
+    start("xfce4-panel");
+    const QRect logical = screen->geometry();
+    // The middle of the top edge, in device pixels.
+    const QPoint device(logical.width(), 20);
+    callItem(service, "Activate", {device.x(), device.y()});
+    ASSERT_TRUE(waitUntil([&] { return controller->popover() && controller->popover()->isVisible(); }));
+    const QPoint expected = PopoverWindow::placement(QPoint(logical.width() / 2, 10), controller->popover()->size(),
+                                                     screen->availableGeometry());
+    EXPECT_EQ(controller->popover()->pos(), expected);
 }
 
 }  // namespace
