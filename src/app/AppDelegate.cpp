@@ -21,6 +21,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     ManagerWindowController::shared().resetCapsulePosition = [] {
         FloatingHUDController::shared().resetPositionToDefault();
     };
+    ManagerWindowController::shared().panelShowsWidePicture = [] {
+        const StatusItem* item = StatusBarController::shared().statusItem();
+        return item && item->showsWidePicture();
+    };
     store.onRenderStateChanged = [] {
         StatusBarController::shared().sync();
         FloatingHUDController::shared().sync();

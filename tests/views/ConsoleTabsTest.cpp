@@ -38,7 +38,8 @@ protected:
         fixture.build();
         fixture.refresh();
         fixture.store->setSelectedManagerTab(tab);
-        view = std::make_unique<ManagerWindowView>(*fixture.store, [] {});
+        view = std::make_unique<ManagerWindowView>(
+            *fixture.store, [] {}, [this] { return panelShowsWidePicture; });
         view->resize(760, 520);
         view->show();
         QCoreApplication::processEvents();
@@ -69,6 +70,7 @@ protected:
 
     testing::ConsoleFixture fixture;
     std::unique_ptr<ManagerWindowView> view;
+    bool panelShowsWidePicture = false;
 };
 
 // --- appearance ------------------------------------------------------------------------------
@@ -114,6 +116,29 @@ TEST_F(ConsoleTabsTest, DensityAndStyleControlsWriteTheirFields) {
               (QStringList{QStringLiteral("动态圆环"), QStringLiteral("内置图标"), QStringLiteral("自定义图标")}));
     tap(appearance().styleControl(), 1);
     EXPECT_EQ(settings().mainIconStyle, MainIconStyle::sfSymbol);
+}
+
+TEST_F(ConsoleTabsTest, PanelTextColourOnlyWhereThePanelShowsTheTextsAndItIsStoredApart) {
+    open(ManagerTab::appearance);
+    EXPECT_TRUE(appearance().panelTextColorRow()->isHidden()) << "a square tray shows no texts";
+
+    panelShowsWidePicture = true;
+    fixture.store->refreshRunningApps();  // any change of what the tray shows
+    ASSERT_FALSE(appearance().panelTextColorRow()->isHidden());
+    GlidingSegmentedControl* control = appearance().panelTextColorControl();
+    EXPECT_EQ(control->width(), 210);
+    EXPECT_EQ(control->items(), (QStringList{QStringLiteral("自动"), QStringLiteral("浅色"), QStringLiteral("深色")}));
+    EXPECT_EQ(control->currentIndex(), 0);
+    const QuotaSettings before = settings();
+    const struct {
+        int segment;
+        PanelTextColor stored;
+    } cases[] = {{1, PanelTextColor::light}, {2, PanelTextColor::dark}, {0, PanelTextColor::automatic}};
+    for (const auto& c : cases) {
+        tap(control, c.segment);
+        EXPECT_EQ(fixture.store->panelTextColor(), c.stored) << c.segment;
+    }
+    EXPECT_EQ(settings(), before) << "kept apart from the settings document";
 }
 
 TEST_F(ConsoleTabsTest, SymbolGridHighlightsExactlyTheStoredSymbol) {

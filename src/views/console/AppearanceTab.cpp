@@ -67,7 +67,8 @@ protected:
 
 }  // namespace
 
-AppearanceTab::AppearanceTab(AppStateStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+AppearanceTab::AppearanceTab(AppStateStore& store, std::function<bool()> panelShowsWidePicture, QWidget* parent)
+    : QWidget(parent), store_(store), panelShowsWidePicture_(std::move(panelShowsWidePicture)) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(14);
@@ -76,8 +77,12 @@ AppearanceTab::AppearanceTab(AppStateStore& store, QWidget* parent) : QWidget(pa
 
     connect(&store_, &AppStateStore::settingsChanged, this, &AppearanceTab::showSettings);
     connect(&store_, &AppStateStore::snapshotChanged, this, &AppearanceTab::showTheme);
+    connect(&store_, &AppStateStore::panelTextColorChanged, this, &AppearanceTab::showPanelTextColor);
+    // The panel's host can change while the console is open; the picture is drawn again then.
+    connect(&store_, &AppStateStore::renderStateChanged, this, &AppearanceTab::showPanelTextColor);
     showSettings();
     showTheme();
+    showPanelTextColor();
 }
 
 QWidget* AppearanceTab::buildSizeCard() {
@@ -122,6 +127,29 @@ QWidget* AppearanceTab::buildSizeCard() {
     });
     density->addWidget(densityControl_, 0, Qt::AlignVCenter);
     card->content()->addLayout(density);
+
+    panelTextColorRow_ = new QWidget;
+    panelTextColorRow_->setObjectName(QStringLiteral("panelTextColorRow"));
+    auto* panelColumn = new QVBoxLayout(panelTextColorRow_);
+    panelColumn->setContentsMargins(0, 0, 0, 0);
+    panelColumn->setSpacing(card->content()->spacing());
+    panelColumn->addWidget(new HairlineDivider(0.15));
+    auto* panel = new QHBoxLayout;
+    panel->addWidget(
+        textLine("panelTextColorCaption", 12.5, FontWeight::medium, ViewColors::label, QStringLiteral("面板文字颜色")),
+        0, Qt::AlignVCenter);
+    panel->addStretch(1);
+    panelTextColorControl_ = new GlidingSegmentedControl;
+    panelTextColorControl_->setObjectName(QStringLiteral("panelTextColorControl"));
+    panelTextColorControl_->setItems({QStringLiteral("自动"), QStringLiteral("浅色"), QStringLiteral("深色")});
+    panelTextColorControl_->setFixedWidth(210);
+    connect(panelTextColorControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
+        constexpr PanelTextColor choices[] = {PanelTextColor::automatic, PanelTextColor::light, PanelTextColor::dark};
+        if (index >= 0 && index < 3) store_.setPanelTextColor(choices[index]);
+    });
+    panel->addWidget(panelTextColorControl_, 0, Qt::AlignVCenter);
+    panelColumn->addLayout(panel);
+    card->content()->addWidget(panelTextColorRow_);
     return card;
 }
 
@@ -230,6 +258,11 @@ void AppearanceTab::showSettings() {
     resetButton_->setVisible(settings.customIconPath.has_value());
     templateRow_->refresh();
     showTheme();
+}
+
+void AppearanceTab::showPanelTextColor() {
+    panelTextColorRow_->setVisible(panelShowsWidePicture_ && panelShowsWidePicture_());
+    panelTextColorControl_->setCurrentIndex(static_cast<int>(store_.panelTextColor()));
 }
 
 void AppearanceTab::showTheme() {

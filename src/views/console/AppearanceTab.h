@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QWidget>
@@ -26,11 +27,17 @@ public:
     static constexpr int minimumIconSize = 12;
     static constexpr int maximumIconSize = 22;
 
-    explicit AppearanceTab(AppStateStore& store, QWidget* parent = nullptr);
+    // `panelShowsWidePicture` tells whether the desktop's panel shows the whole status picture
+    // (texts included); only there does the texts' colour on the panel matter.
+    explicit AppearanceTab(AppStateStore& store, std::function<bool()> panelShowsWidePicture = {},
+                           QWidget* parent = nullptr);
 
     TextLine* iconSizeValue() const { return iconSizeValue_; }
     QSlider* iconSizeSlider() const { return iconSizeSlider_; }
     GlidingSegmentedControl* densityControl() const { return densityControl_; }
+    // The colour of the picture's texts on the panel; shown only where the panel shows them.
+    QWidget* panelTextColorRow() const { return panelTextColorRow_; }
+    GlidingSegmentedControl* panelTextColorControl() const { return panelTextColorControl_; }
     GlidingSegmentedControl* styleControl() const { return styleControl_; }
     // Shown only in the symbol style; one cell per built-in symbol, in list order.
     QWidget* symbolGrid() const { return symbolGrid_; }
@@ -49,11 +56,15 @@ private:
     QWidget* buildCustomImageRows();
     void showSettings();
     void showTheme();
+    void showPanelTextColor();
 
     AppStateStore& store_;
     TextLine* iconSizeValue_ = nullptr;
     QSlider* iconSizeSlider_ = nullptr;
     GlidingSegmentedControl* densityControl_ = nullptr;
+    std::function<bool()> panelShowsWidePicture_;
+    QWidget* panelTextColorRow_ = nullptr;
+    GlidingSegmentedControl* panelTextColorControl_ = nullptr;
     GlidingSegmentedControl* styleControl_ = nullptr;
     QWidget* symbolGrid_ = nullptr;
     std::vector<SymbolCell*> cells_;
