@@ -6,7 +6,8 @@
 #
 # Environment: HALVORN_SOAK_BUILD (build dir), HALVORN_SOAK_CORPUS (corpus dir, reused when its
 # parameters match), SOAK_SECONDS (300), SOAK_CONVERSATIONS (1000), SOAK_MIB (200),
-# SOAK_SETTLE_SECONDS (start-up left out of the steady figure, 20).
+# SOAK_SETTLE_SECONDS (start-up left out of the steady figure, 20), SOAK_DEFAULTS (a defaults.json
+# to start with instead of the default settings, for example with the capsule on).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -56,6 +57,10 @@ trap cleanup EXIT
 # A fresh home each run: default settings, the corpus linked in as its data directory.
 home="$work/home"
 mkdir -p "$home/.gemini/morvanta" "$work/run" "$work/tmp"
+if [[ -n "${SOAK_DEFAULTS:-}" ]]; then
+    mkdir -p "$home/.config/halvorn"
+    cp "$SOAK_DEFAULTS" "$home/.config/halvorn/defaults.json"
+fi
 chmod 700 "$work/run"
 ln -s "$brain" "$home/.gemini/morvanta/brain"
 

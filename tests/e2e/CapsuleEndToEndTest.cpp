@@ -176,9 +176,20 @@ systray_padding = 4 2 4
 
     // The capsule's corner pixel against the window below: the same colour (light), not a box.
     void expectNoBox(const WindowInfo& shown, const std::string& step) {
-        const QImage image = testing::screenshot(display);
-        save(step, image);
         const QRect g = shown.geometry;
+        // A compositor repaints a little after the windows change (slowly under sanitizers): the
+        // screen is read again until the corners are light, and judged as it is then.
+        QImage image;
+        waitUntil(
+            [&] {
+                image = testing::screenshot(display);
+                for (const QPoint corner : {g.topLeft() + QPoint(1, 1), g.bottomRight() - QPoint(1, 1)}) {
+                    if (image.pixelColor(corner).lightness() <= 200) return false;
+                }
+                return true;
+            },
+            10s);
+        save(step, image);
         for (const QPoint corner : {g.topLeft() + QPoint(1, 1), g.bottomRight() - QPoint(1, 1)}) {
             const QColor c = image.pixelColor(corner);
             EXPECT_GT(c.lightness(), 200)
