@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, split at line feeds, through the transcript line parser, and the whole
-// input through the text extractors. Aborts when a state breaks its invariants, or when the
-// linear model-switch matcher disagrees with the expression run by ICU.
+// input through the text extractors. Aborts when a state breaks its invariants, when the linear
+// model-switch matcher disagrees with the expression run by ICU, or when a line read as a stream
+// (the way lines too long to decode in memory are) means something else than the line decoded.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <unicode/unistr.h>
 
 #include "transcript/CachedTranscript.h"
+#include "transcript/LongLineReducer.h"
 #include "transcript/ModelSelection.h"
 #include "transcript/ModelSelectionMatcher.h"
 #include "transcript/TranscriptLineParser.h"
@@ -55,8 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t start = 0;
     while (start <= input.size()) {
         const size_t end = std::min(input.find('\n', start), input.size());
-        parser.parseLine(input.substr(start, end - start), state);
+        const std::string_view line = input.substr(start, end - start);
+        parser.parseLine(line, state);
         start = end + 1;
+
+        halvorn::CachedTranscript whole;
+        parser.parseUnpaddedMarkedLine(line, whole);
+        halvorn::CachedTranscript streamed;
+        halvorn::LongLineReducer reducer;
+        // Pieces of a size picked by the line's length, so boundaries fall everywhere.
+        const size_t piece = 1 + line.size() % 7;
+        for (size_t at = 0; at < line.size() && reducer.feed(line.substr(at, piece)); at += piece) {
+        }
+        if (const auto small = reducer.finish()) parser.parseUnpaddedMarkedLine(*small, streamed);
+        if (!(whole == streamed)) std::abort();
     }
     // Every recorded step took one index, and no index twice.
     if (state.steps.size() != state.seenStepIndices.size()) std::abort();
