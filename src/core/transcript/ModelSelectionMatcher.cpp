@@ -92,7 +92,8 @@ private:
         if (x < n_ && s_[x] == u'.' && (spaceAt(x + 1) || endAnchor(x + 1) || (x + 1 < n_ && s_[x + 1] == u'<'))) {
             return true;
         }
-        return at(x, kCloseTag) || (x < n_ && s_[x] == u'\n') || endAnchor(x);
+        if (x < n_ && s_[x] == u'<') return at(x, kCloseTag);
+        return (x < n_ && s_[x] == u'\n') || endAnchor(x);
     }
 
     // The first x >= i where the capture must stop: it closes there, or cannot go on.
@@ -134,7 +135,7 @@ private:
             // A "to" after a non-space beyond the line end cannot have its run start within it.
             for (;; ++scan_) {
                 if (scan_ + kTo.size() > n_) return std::nullopt;
-                if (at(scan_, kTo) && scan_ > 0 && isSpace(s_[scan_ - 1])) break;
+                if (s_[scan_] == u't' && s_[scan_ + 1] == u'o' && scan_ > 0 && isSpace(s_[scan_ - 1])) break;
                 if (scan_ > lineEnd && !isSpace(s_[scan_])) {
                     ++scan_;
                     return std::nullopt;
