@@ -82,14 +82,14 @@ std::optional<nlohmann::json> JsonFileUserDefaults::value(std::string_view key) 
 
 bool JsonFileUserDefaults::setValue(std::string_view key, const nlohmann::json& value) {
     Stored stored = read();
-    nlohmann::json object = stored.object;
+    nlohmann::json object = std::move(stored.object);
     object[std::string(key)] = value;
     return write(stored, object);
 }
 
 bool JsonFileUserDefaults::removeValue(std::string_view key) {
     Stored stored = read();
-    nlohmann::json object = stored.object;
+    nlohmann::json object = std::move(stored.object);
     if (object.erase(std::string(key)) == 0) return true;
     return write(stored, object);
 }
