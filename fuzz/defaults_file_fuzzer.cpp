@@ -92,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bounded) check(!unbounded.is_discarded() && *bounded == unbounded);
     const halvorn::JsonLimits limits;
     // The pass before parsing counts at most three marks per value: an opening bracket, a comma, a colon.
-    if (!unbounded.is_discarded() && depthOf(unbounded) <= limits.maxDepth &&
-        valuesIn(unbounded) * 3 + 1 <= limits.maxValues) {
+    // (The parser reads a NUL byte as the end of the text; the bounded reader refuses the text.)
+    if (!unbounded.is_discarded() && input.find('\0') == std::string_view::npos &&
+        depthOf(unbounded) <= limits.maxDepth && valuesIn(unbounded) * 3 + 1 <= limits.maxValues) {
         check(bounded.has_value());
     }
     checkSettingsDocument(input);

@@ -46,6 +46,9 @@ bool withinLimits(std::string_view text, const JsonLimits& limits) {
 }  // namespace
 
 std::optional<nlohmann::json> parseBoundedJson(std::string_view text, JsonLimits limits) {
+    // JSON never holds a raw NUL byte, but the parser takes one for the end of the text and would
+    // accept whatever garbage follows it.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     if (!withinLimits(text, limits)) return std::nullopt;
     try {
         nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);

@@ -17,7 +17,8 @@ struct JsonLimits {
     size_t maxValues = size_t{1} << 16;
 };
 
-// The parsed value, or nothing when the text is not JSON or goes beyond a limit. Never throws.
+// The parsed value, or nothing when the text is not JSON (a NUL byte anywhere included) or goes
+// beyond a limit. Never throws.
 std::optional<nlohmann::json> parseBoundedJson(std::string_view text, JsonLimits limits = {});
 
 }  // namespace halvorn

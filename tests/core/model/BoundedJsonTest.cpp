@@ -27,6 +27,7 @@ TEST(BoundedJsonTest, RefusesTextBeyondTheLimitsBeforeBuildingATree) {
         {R"(["\"[[[[[[[["])", true},            // nor after an escaped quote
         {"{\"a\":", false},                     // not JSON
         {"", false},
+        {std::string("{}\0 x", 5), false},  // the parser alone stops at the NUL and accepts "{}"
     };
     for (const auto& c : cases) EXPECT_EQ(parseBoundedJson(c.text, limits).has_value(), c.parsed) << c.text;
 }
