@@ -76,11 +76,36 @@ LongLineReducer::LongLineReducer(size_t contentWindowBytes)
     : contentWindowBytes_(contentWindowBytes), fields_(kKeptKeys.size()) {}
 
 bool LongLineReducer::feed(std::string_view bytes) {
-    for (const char c : bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
         if (failed_) return false;
-        if (!step(static_cast<unsigned char>(c))) failed_ = true;
+        // Inside a string, a run of plain ASCII needs no state machine: most of a long line.
+        if (token_ == Token::string && escape_ == 0 && utf8Remaining_ == 0 && !expectLowSurrogate_) {
+            size_t j = i;
+            while (j < bytes.size()) {
+                const auto c = static_cast<unsigned char>(bytes[j]);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+                ++j;
+            }
+            if (j > i) {
+                appendPlain(bytes.substr(i, j - i));
+                i = j;
+                continue;
+            }
+        }
+        if (!step(static_cast<unsigned char>(bytes[i]))) failed_ = true;
+        ++i;
     }
     return !failed_;
+}
+
+void LongLineReducer::appendPlain(std::string_view ascii) {
+    if (tokenIsKey_ || keptField_ < 0) return appendKept(ascii);
+    if (keptFull_) return;
+    // Any cut of ASCII falls between characters: keep what fits.
+    const size_t room = keptLimit_ - keptValue_.size();
+    keptValue_.append(ascii.substr(0, room));
+    if (ascii.size() > room) keptFull_ = true;
 }
 
 std::optional<std::string> LongLineReducer::finish() {
@@ -185,7 +210,7 @@ bool LongLineReducer::finishNumber() {
     if (!numberComplete(numberState_) || numberLong_) return false;
     // Short plain numbers are always in range; others are checked by the decoder itself.
     if (numberText_.size() >= 16 || numberText_.find_first_of("eE") != std::string::npos) {
-        simdjson::dom::parser parser;
+        thread_local simdjson::dom::parser parser;
         simdjson::dom::element element;
         if (parser.parse(simdjson::padded_string(numberText_)).get(element)) return false;
     }

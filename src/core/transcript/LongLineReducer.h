@@ -46,6 +46,7 @@ private:
     bool stringByte(unsigned char c);
     bool appendCodePoint(uint32_t codePoint);
     void appendKept(std::string_view bytes);
+    void appendPlain(std::string_view ascii);
     bool finishNumber();
 
     size_t contentWindowBytes_;
