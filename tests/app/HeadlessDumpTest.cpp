@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -98,6 +101,54 @@ TEST_F(HeadlessProgramTest, StoredSettingsApplyAsAWholeOrNotAtAll) {
 
     std::ofstream(home.path() / ".config" / "halvorn" / "defaults.json") << "not json";
     EXPECT_EQ(Json::parse(run({"--dump-json"}).out)["quotaSnapshot"]["budget5h"], 10000000);
+}
+
+// Whatever stands in place of the defaults file, the report comes out with the default settings,
+// promptly and without eating the memory, and the file is left as it was.
+TEST_F(HeadlessProgramTest, HostileDefaultsFileGivesTheDefaultReport) {
+    const auto folder = home.path() / ".config" / "halvorn";
+    const auto file = folder / "defaults.json";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+        {"50 MB of brackets", [&] { std::ofstream(file) << std::string(50'000'000, '['); }},
+        {"settings document of brackets",
+         [&] {
+             std::ofstream(file) << Json{{std::string(settingsDefaultsKey), std::string(3 << 20, '[')}}.dump();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        c.make();
+        const auto before = std::filesystem::symlink_status(file).type();
+
+        const auto result = run({"--dump-json"});
+        ASSERT_FALSE(result.timedOut);
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
+        const Json snapshot = Json::parse(result.out)["quotaSnapshot"];
+        EXPECT_EQ(snapshot["budget5h"], 10000000);
+        EXPECT_EQ(snapshot["isCalibrated"], false);
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), before) << "the headless run writes nothing";
+    }
+}
+
+// A line time whose UTC instant is in year 10000 once made the whole report fail to encode.
+TEST_F(HeadlessProgramTest, TranscriptTimeBeyondYear9999StillGivesTheReport) {
+    const auto logs = home.path() / ".gemini" / "morvanta" / "brain" / "far" / ".system_generated" / "logs";
+    std::filesystem::create_directories(logs);
+    std::ofstream(logs / "transcript.jsonl")
+        << R"({"step_index":1,"input_tokens":100,"output_tokens":50,"created_at":"9999-12-31T23:59:59-23:59"})"
+           "\n";
+
+    const auto result = run({"--dump-json"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    // Stamped with the file's time instead, so it counts in the window.
+    EXPECT_EQ(Json::parse(result.out)["quotaSnapshot"]["totals5h"]["stepCount"], 1);
 }
 
 TEST_F(HeadlessProgramTest, ReadsTheSettingsTheStoreWrote) {

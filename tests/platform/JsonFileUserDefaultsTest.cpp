@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "ScopedEnvironment.h"
@@ -49,6 +54,97 @@ TEST(JsonFileUserDefaultsTest, MalformedFileReadsEmptyAndIsReplacedWhole) {
         ASSERT_TRUE(defaults.setValue("b", true));
         EXPECT_EQ(Json::parse(contents(file)), (Json{{"b", true}})) << junk;
     }
+}
+
+// Whatever is found in place of the store reads as empty without blocking or eating the memory,
+// and the first save keeps it beside the new file instead of destroying it.
+TEST(JsonFileUserDefaultsTest, DamagedOrHostileFileReadsEmptyAndIsKeptAsideOnSave) {
+    const std::string anchor = R"({"hud.anchor": [12, 34], "other": "kept"})";
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        std::function<void(const std::filesystem::path&)> checkKept;
+    } cases[] = {
+        {"truncated JSON", [&](const auto& f) { std::ofstream(f) << anchor.substr(0, 20); },
+         [&](const auto& aside) { EXPECT_EQ(contents(aside), anchor.substr(0, 20)); }},
+        {"not an object", [](const auto& f) { std::ofstream(f) << "[1, 2]"; },
+         [](const auto& aside) { EXPECT_EQ(contents(aside), "[1, 2]"); }},
+        {"larger than a store",
+         [&](const auto& f) { std::ofstream(f) << anchor << std::string(JsonFileUserDefaults::maxFileBytes, ' '); },
+         [](const auto& aside) {
+             EXPECT_EQ(std::filesystem::file_size(aside), JsonFileUserDefaults::maxFileBytes + 41);
+         }},
+        {"deep nesting within the size", [](const auto& f) { std::ofstream(f) << std::string(3 << 20, '['); },
+         [](const auto& aside) { EXPECT_EQ(std::filesystem::file_size(aside), 3U << 20); }},
+        {"many tiny values",
+         [](const auto& f) {
+             std::ofstream out(f);
+             out << R"({"a":[)";
+             for (int i = 0; i < 200000; ++i) out << "[],";
+             out << "[]]}";
+         },
+         [](const auto& aside) { EXPECT_GT(std::filesystem::file_size(aside), 600000U); }},
+        {"FIFO", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         [](const auto& aside) { EXPECT_TRUE(std::filesystem::is_fifo(aside)); }},
+        {"link to /dev/zero", [](const auto& f) { std::filesystem::create_symlink("/dev/zero", f); },
+         [](const auto& aside) { EXPECT_EQ(std::filesystem::read_symlink(aside), "/dev/zero"); }},
+        {"link to itself", [](const auto& f) { std::filesystem::create_symlink(f.filename(), f); },
+         [](const auto& aside) { EXPECT_TRUE(std::filesystem::is_symlink(aside)); }},
+        {"folder", [](const auto& f) { std::filesystem::create_directories(f / "x"); },
+         [](const auto& aside) { EXPECT_TRUE(std::filesystem::exists(aside / "x")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TemporaryDirectory dir;
+        const auto file = dir.path() / "defaults.json";
+        c.make(file);
+        JsonFileUserDefaults defaults(file);
+
+        // Before the store opened without blocking, reading a FIFO waited for a writer forever:
+        // the watchdog plays that writer, so such a fault fails here instead of hanging.
+        std::atomic<bool> returned = false;
+        std::atomic<bool> released = false;
+        std::thread watchdog([&] {
+            for (int i = 0; i < 500 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (returned) return;
+            released = true;
+            const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        });
+        EXPECT_EQ(defaults.value("hud.anchor"), std::nullopt);
+        returned = true;
+        watchdog.join();
+        EXPECT_FALSE(released) << "reading blocked";
+
+        ASSERT_TRUE(defaults.setValue("b", true));
+        EXPECT_EQ(Json::parse(contents(file)), (Json{{"b", true}}));
+        auto aside = file;
+        aside += ".damaged";
+        c.checkKept(aside);
+        EXPECT_EQ(defaults.value("b"), Json(true)) << "the new store reads back";
+    }
+}
+
+TEST(JsonFileUserDefaultsTest, EveryDamagedFileIsKeptAndSoundFilesAreNot) {
+    testing::TemporaryDirectory dir;
+    const auto file = dir.path() / "defaults.json";
+    JsonFileUserDefaults defaults(file);
+    for (const char* junk : {"{\"first\"", "{\"second\""}) {
+        std::ofstream(file, std::ios::trunc) << junk;
+        ASSERT_TRUE(defaults.setValue("b", true));
+    }
+    EXPECT_EQ(contents(dir.path() / "defaults.json.damaged"), "{\"first\"");
+    EXPECT_EQ(contents(dir.path() / "defaults.json.damaged.2"), "{\"second\"");
+
+    // A sound store, an empty file and a missing one are simply written.
+    testing::TemporaryDirectory clean;
+    const auto cleanFile = clean.path() / "defaults.json";
+    JsonFileUserDefaults sound(cleanFile);
+    ASSERT_TRUE(sound.setValue("a", 1));
+    ASSERT_TRUE(sound.setValue("b", 2));
+    std::ofstream(cleanFile, std::ios::trunc).close();
+    ASSERT_TRUE(sound.setValue("c", 3));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(clean.path()), {}), 1);
 }
 
 TEST(JsonFileUserDefaultsTest, FailedWriteReportsFalseAndKeepsNothingBehind) {

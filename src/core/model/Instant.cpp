@@ -72,10 +72,21 @@ Instant Instant::now() {
     return fromUnixSeconds(std::chrono::duration<double>(since).count());
 }
 
+Instant clampToWritableRange(Instant instant) {
+    if (instant.unixSeconds() < earliestWritableUnixSeconds)
+        return Instant::fromUnixSeconds(earliestWritableUnixSeconds);
+    if (std::floor(instant.unixSeconds()) > latestWritableUnixSeconds) {
+        return Instant::fromUnixSeconds(latestWritableUnixSeconds);
+    }
+    return instant;
+}
+
 std::optional<std::string> formatIso8601Utc(Instant instant) {
     const double unix = std::floor(instant.unixSeconds());
     // Years 1...9999 keep the four-digit form.
-    if (!std::isfinite(unix) || unix < -62135596800.0 || unix > 253402300799.0) return std::nullopt;
+    if (!std::isfinite(unix) || unix < earliestWritableUnixSeconds || unix > latestWritableUnixSeconds) {
+        return std::nullopt;
+    }
     const auto whole = static_cast<int64_t>(unix);
     int64_t days = whole / 86400;
     int64_t secondsOfDay = whole % 86400;
@@ -136,6 +147,10 @@ std::optional<Instant> parseIso8601(std::string_view text) {
     const int64_t days = daysFromCivil(year, month, day);
     // Whole seconds are moved to the reference date in integers so the fraction keeps its precision.
     const int64_t unix = days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
+    if (static_cast<double>(unix) < earliestWritableUnixSeconds ||
+        static_cast<double>(unix) > latestWritableUnixSeconds) {
+        return std::nullopt;
+    }
     return Instant{static_cast<double>(unix - static_cast<int64_t>(Instant::unixEpochOffset)) + fraction};
 }
 

@@ -1,5 +1,6 @@
 #include "SettingsDocument.h"
 
+#include "BoundedJson.h"
 #include "JsonFields.h"
 
 namespace halvorn {
@@ -54,8 +55,10 @@ std::string encodeSettingsDocument(const QuotaSettings& s) {
 }
 
 std::optional<QuotaSettings> decodeSettingsDocument(std::string_view text) {
-    const Json json = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return std::nullopt;
+    // The document comes from a file anyone may have edited: bounded, so nesting cannot eat the memory.
+    const std::optional<Json> parsed = parseBoundedJson(text);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    const Json& json = *parsed;
 
     QuotaSettings s;
     const bool ok = requiredBool(json, "isStatusBarEnabled", s.isStatusBarEnabled) &&

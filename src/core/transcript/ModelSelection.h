@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +9,8 @@
 namespace halvorn {
 
 // Reads the model the user switched to from a user input ("Model Selection from A to B.").
-// The expression is compiled once, with ICU, when the extractor is made, and one matcher is
-// reused; so an extractor serves one thread at a time.
+// The expression is evaluated in linear time (ModelSelectionMatcher.h), so a pasted text that
+// repeats the start of a switch cannot stall the scanner. An extractor serves one thread at a time.
 class ModelSelectionExtractor {
 public:
     ModelSelectionExtractor();
@@ -23,14 +22,12 @@ public:
     // USER_SETTINGS_CHANGE section when it has one) names no switch.
     std::optional<std::string> extractModelSelection(std::string_view text);
 
-    // The expression, every backslash one character of it.
+    // The expression, every backslash one character of it: what the matcher is checked against.
     static const std::u16string_view pattern;
 
 private:
     std::optional<std::string> modelSelection(std::string_view text);
 
-    struct Matching;
-    std::unique_ptr<Matching> matching_;  // null when the expression failed to compile
     // Display names by captured text: the same few switches recur in every transcript.
     std::unordered_map<std::string, std::string> humanized_;
 };

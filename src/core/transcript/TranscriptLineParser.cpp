@@ -134,6 +134,10 @@ TranscriptLineParser::~TranscriptLineParser() = default;
 
 void TranscriptLineParser::parseLine(std::string_view line, CachedTranscript& state) {
     if (!containsMarker(line)) return;
+    parseUnpaddedMarkedLine(line, state);
+}
+
+void TranscriptLineParser::parseUnpaddedMarkedLine(std::string_view line, CachedTranscript& state) {
     std::vector<char>& padded = impl_->padded;
     try {
         padded.resize(line.size() + paddingBytes);

@@ -30,6 +30,10 @@ public:
     // `paddingBytes` must be readable after it.
     void parseMarkedLine(std::string_view line, CachedTranscript& state);
 
+    // The same for a line the caller already found a marker in, without padding: the small line a
+    // LongLineReducer made of a marked line too long to decode in memory.
+    void parseUnpaddedMarkedLine(std::string_view line, CachedTranscript& state);
+
     // The shared text for a model name.
     static ModelName modelName(std::string_view name) { return ModelName(name); }
 

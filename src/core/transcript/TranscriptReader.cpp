@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "LongLineReducer.h"
 #include "TranscriptMarkers.h"
 
 namespace halvorn {
@@ -126,7 +129,7 @@ void TranscriptReader::readIncrementalBytes(int fd, CachedTranscript& state, Tra
 bool TranscriptReader::decodeLongLine(int fd, uint64_t begin, uint64_t end, CachedTranscript& state,
                                       TranscriptLineParser& parser) {
     const uint64_t length = end - begin;
-    if (length > maxDecodedLineBytes) return true;  // consumed, not decoded
+    if (length > maxDecodedLineBytes) return streamLongLine(fd, begin, end, state, parser);
     try {
         longLine_.resize(static_cast<size_t>(length) + TranscriptLineParser::paddingBytes);
     } catch (...) {
@@ -141,6 +144,31 @@ bool TranscriptReader::decodeLongLine(int fd, uint64_t begin, uint64_t end, Cach
     bytesRead_ += length;
     parser.parseMarkedLine(std::string_view(longLine_.data(), static_cast<size_t>(length)), state);
     std::vector<char>().swap(longLine_);  // rare and large: not worth keeping
+    return true;
+}
+
+bool TranscriptReader::streamLongLine(int fd, uint64_t begin, uint64_t end, CachedTranscript& state,
+                                      TranscriptLineParser& parser) {
+    constexpr size_t kPieceBytes = size_t{256} << 10;
+    std::unique_ptr<char[]> piece;
+    std::optional<std::string> small;
+    try {
+        piece = std::make_unique_for_overwrite<char[]>(kPieceBytes);
+        LongLineReducer reducer;
+        for (uint64_t offset = begin; offset < end;) {
+            const ssize_t n =
+                readAt(fd, piece.get(), static_cast<size_t>(std::min<uint64_t>(kPieceBytes, end - offset)), offset);
+            if (n <= 0) return false;  // left unconsumed, to be read again on a later scan
+            bytesRead_ += static_cast<uint64_t>(n);
+            offset += static_cast<uint64_t>(n);
+            // An unreadable line is consumed like any line that does not fit; the rest is not read.
+            if (!reducer.feed(std::string_view(piece.get(), static_cast<size_t>(n)))) return true;
+        }
+        small = reducer.finish();
+    } catch (...) {
+        return false;  // out of memory: left unconsumed for a later scan
+    }
+    if (small) parser.parseUnpaddedMarkedLine(*small, state);
     return true;
 }
 

@@ -20,7 +20,8 @@ namespace halvorn {
 class TranscriptReader {
 public:
     static constexpr size_t defaultChunkBytes = size_t{1} << 20;
-    // A marked line beyond this is skipped: decoding it would take many times its size.
+    // A marked line beyond this is not decoded in memory (that takes many times its size) but read
+    // as a stream that keeps only the fields a line is read for (LongLineReducer).
     static constexpr uint64_t maxDecodedLineBytes = uint64_t{16} << 20;
 
     explicit TranscriptReader(size_t chunkBytes = defaultChunkBytes);
@@ -34,6 +35,7 @@ public:
 
 private:
     bool decodeLongLine(int fd, uint64_t begin, uint64_t end, CachedTranscript& state, TranscriptLineParser& parser);
+    bool streamLongLine(int fd, uint64_t begin, uint64_t end, CachedTranscript& state, TranscriptLineParser& parser);
 
     size_t chunkBytes_;
     std::unique_ptr<char[]> buffer_;  // two chunks and the parser's padding, made on first use

@@ -37,8 +37,10 @@ private:
 
 Instant modificationInstant(const struct stat& info) {
     // Whole seconds are moved to the reference date first so the nanoseconds keep their precision.
-    return Instant{static_cast<double>(info.st_mtim.tv_sec - static_cast<time_t>(Instant::unixEpochOffset)) +
-                   static_cast<double>(info.st_mtim.tv_nsec) * 1e-9};
+    // A file can be stamped in year 10000 (tmpfs allows it); the report must still be writable.
+    return clampToWritableRange(
+        Instant{static_cast<double>(info.st_mtim.tv_sec - static_cast<time_t>(Instant::unixEpochOffset)) +
+                static_cast<double>(info.st_mtim.tv_nsec) * 1e-9});
 }
 
 bool isDirectory(int directoryFd, const dirent& entry) {

@@ -49,5 +49,43 @@ TEST(InstantTest, RejectsOtherForms) {
     }
 }
 
+// A time the report could not write is no time: the caller falls back as for any unusable one.
+TEST(InstantTest, TimesOutsideTheWritableYearsAreNotParsed) {
+    const struct {
+        const char* text;
+        std::optional<const char*> written;  // absent: not parsed
+    } cases[] = {
+        {"9999-12-31T23:59:59-23:59", std::nullopt},  // year 10000 in UTC
+        {"9999-12-31T23:59:59.999Z", "9999-12-31T23:59:59Z"},  {"0000-12-31T23:59:59Z", std::nullopt},
+        {"0001-01-01T00:30:00+01:00", std::nullopt},  // year 0 in UTC
+        {"0000-12-31T23:30:00-01:00", "0001-01-01T00:30:00Z"}, {"0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseIso8601(c.text);
+        ASSERT_EQ(parsed.has_value(), c.written.has_value()) << c.text;
+        if (parsed) {
+            EXPECT_EQ(formatIso8601Utc(*parsed), std::string(*c.written)) << c.text;
+        }
+    }
+}
+
+TEST(InstantTest, ClampsOutsideTimesToTheWritableRange) {
+    const struct {
+        double unix;
+        double expected;
+    } cases[] = {
+        {253402300800.0, latestWritableUnixSeconds},  // 10000-01-01T00:00:00Z
+        {253402300799.75, 253402300799.75},           // still writable
+        {1e18, latestWritableUnixSeconds},
+        {-62135596801.0, earliestWritableUnixSeconds},
+        {1738296306.5, 1738296306.5},
+    };
+    for (const auto& c : cases) {
+        const Instant clamped = clampToWritableRange(Instant::fromUnixSeconds(c.unix));
+        EXPECT_EQ(clamped.unixSeconds(), c.expected) << c.unix;
+        EXPECT_TRUE(formatIso8601Utc(clamped).has_value()) << c.unix;
+    }
+}
+
 }  // namespace
 }  // namespace halvorn

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -116,6 +117,35 @@ TEST_F(TranscriptReaderTest, MarkedLineLongerThanTheChunkIsDecodedWhole) {
         read(reader, state);
         ASSERT_EQ(state.steps.size(), 1U) << shift;
         EXPECT_EQ(state.steps[0].inputTokens, 77);
+        EXPECT_EQ(state.lastByteOffset, text.size());
+    }
+}
+
+// Lines past the in-memory bound once were consumed without being counted.
+TEST_F(TranscriptReaderTest, LinesBeyondTheDecodeBoundAreStillCounted) {
+    const std::string big(TranscriptReader::maxDecodedLineBytes + 1000, 'b');
+    const struct {
+        std::string line;
+        size_t steps;
+        std::optional<std::string> title;
+        std::string model;
+    } cases[] = {
+        {R"({"pad":")" + big + R"(","step_index":3,"input_tokens":70,"output_tokens":5})", 1, std::nullopt, "Auto"},
+        {R"({"type":"USER_INPUT","content":"<USER_SETTINGS_CHANGE>Model Selection from A to Zeta X.</USER_SETTINGS_CHANGE><USER_REQUEST>Read this )" +
+             big + R"(</USER_REQUEST>","output_tokens":2})",
+         1, "Read this " + std::string(20, 'b') + "…", "Zeta X"},
+        {R"({"pad":")" + big + R"(","input_tokens":"70"})", 0, std::nullopt, "Auto"},  // still unreadable
+        {R"({"pad":")" + big + R"(","input_tokens":70)", 0, std::nullopt, "Auto"},     // not JSON
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.line + "\n" + R"({"step_index":9,"output_tokens":1})" + "\n";
+        write(text);
+        TranscriptReader reader;
+        CachedTranscript state;
+        read(reader, state);
+        EXPECT_EQ(state.steps.size(), c.steps + 1) << c.line.substr(0, 40);
+        EXPECT_EQ(state.title ? std::optional<std::string>(state.title->str()) : std::nullopt, c.title);
+        EXPECT_EQ(state.currentModel, ModelName(c.model));
         EXPECT_EQ(state.lastByteOffset, text.size());
     }
 }

@@ -176,6 +176,35 @@ TEST_F(TranscriptScannerTest, LastModifiedIsTheLaterOfFileTimeAndLastStep) {
     EXPECT_EQ(find(records, "no-steps")->lastModifiedAt, Instant::fromUnixSeconds(fileTime));
 }
 
+// tmpfs keeps a modification time in year 10000; the record and its steps must stay writable.
+TEST(TranscriptScannerTimeTest, FileAndLineTimesOutsideTheWritableYearsStayWritable) {
+    std::string pattern = "/dev/shm/halvorn-test-XXXXXX";
+    if (!std::filesystem::is_directory("/dev/shm") || !::mkdtemp(pattern.data())) GTEST_SKIP() << "no /dev/shm";
+    const std::filesystem::path root = pattern;
+    const auto transcript = root / "far" / ".system_generated" / "logs" / "transcript.jsonl";
+    std::filesystem::create_directories(transcript.parent_path());
+    std::ofstream(transcript) << R"({"step_index":1,"output_tokens":5,"created_at":"9999-12-31T23:59:59-23:59"})"
+                              << "\n"
+                              << R"({"step_index":2,"output_tokens":5})"
+                              << "\n";
+    const time_t year10000 = 253402300800 + 86400;
+    const timespec times[2] = {{year10000, 0}, {year10000, 0}};
+    const bool stamped = ::utimensat(AT_FDCWD, transcript.c_str(), times, 0) == 0;
+    struct stat info {};
+    const bool kept = stamped && ::stat(transcript.c_str(), &info) == 0 && info.st_mtim.tv_sec == year10000;
+
+    TranscriptScanner scanner(root);
+    const auto records = scanner.scanAll();
+    std::filesystem::remove_all(root);
+    if (!kept) GTEST_SKIP() << "/dev/shm does not keep times past year 9999";
+    ASSERT_EQ(records.size(), 1U);
+    const Instant end = Instant::fromUnixSeconds(latestWritableUnixSeconds);
+    EXPECT_EQ(records[0].lastModifiedAt, end);
+    ASSERT_EQ(records[0].steps.size(), 2U);
+    EXPECT_EQ(records[0].steps[0].timestamp, end) << "an unwritable line time falls back to the file time";
+    EXPECT_EQ(records[0].steps[1].timestamp, end);
+}
+
 TEST_F(TranscriptScannerTest, UnopenableTranscriptGivesABareRecordAndIsRetried) {
     write("locked-1", step(1) + R"({"type":"USER_INPUT","content":"<USER_REQUEST>Hi</USER_REQUEST>"})"
                                 "\n");
