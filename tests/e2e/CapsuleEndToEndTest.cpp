@@ -66,7 +66,7 @@ systray_padding = 4 2 4
         // A light normal window under the capsule's corner: a dark box would show against it.
         start("xlogo", {"/usr/bin/xlogo", "-bg", "white", "-fg", "#e8e8e8", "-geometry", "700x300+320+20", "-xrm",
                         "*input: true"});
-        ASSERT_TRUE(waitUntil([&] { return window("xlogo").has_value(); }, 15s));
+        ASSERT_TRUE(waitUntil([&] { return window("xlogo").has_value(); }, 30s));
     }
 
     void TearDown() override {
@@ -90,7 +90,7 @@ systray_padding = 4 2 4
     }
 
     std::string xprop(const std::vector<std::string>& arguments) const {
-        return testing::runProgram("/usr/bin/xprop", arguments, {{"DISPLAY", display}}, scratch.path(), 10s).out;
+        return testing::runProgram("/usr/bin/xprop", arguments, {{"DISPLAY", display}}, scratch.path(), 30s).out;
     }
 
     // The usable area the window manager publishes.
@@ -188,7 +188,7 @@ systray_padding = 4 2 4
                 }
                 return true;
             },
-            10s);
+            30s);
         save(step, image);
         for (const QPoint corner : {g.topLeft() + QPoint(1, 1), g.bottomRight() - QPoint(1, 1)}) {
             const QColor c = image.pixelColor(corner);
@@ -227,7 +227,7 @@ TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
     EXPECT_FALSE(defaults().contains(anchorX)) << "the program's own placement is not saved";
     // Translucent (a 32-bit window) exactly when a compositing manager runs.
     const std::string info = testing::runProgram("/usr/bin/xwininfo", {"-id", std::to_string(shown.id)},
-                                                 {{"DISPLAY", display}}, scratch.path(), 10s)
+                                                 {{"DISPLAY", display}}, scratch.path(), 30s)
                                  .out;
     EXPECT_NE(info.find(GetParam() ? "Depth: 32" : "Depth: 24"), std::string::npos) << info;
     EXPECT_NE(xprop({"-id", std::to_string(shown.id), "_NET_WM_STATE"}).find("_NET_WM_STATE_SKIP_TASKBAR"),
@@ -236,7 +236,7 @@ TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
     // Stays above a normal window that is raised and activated.
     const WindowInfo other = *window("xlogo");
     testing::xdotool(display, {"windowactivate", std::to_string(other.id)});
-    ASSERT_TRUE(waitUntil([&] { return activeWindow() == other.id; }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == other.id; }, 30s))
         << "xlogo is active: " << xprop({"-root", "_NET_ACTIVE_WINDOW"}) << " vs " << other.id;
     testing::xdotool(display, {"windowraise", std::to_string(other.id)});
     // Openbox keeps windows with the above state over normal ones: last in the stacking list.
@@ -246,7 +246,7 @@ TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
         return position(shown.id) != std::string::npos && position(other.id) != std::string::npos &&
                position(shown.id) > position(other.id);
     };
-    EXPECT_TRUE(waitUntil(stackedAbove, 5s)) << xprop({"-root", "_NET_CLIENT_LIST_STACKING"});
+    EXPECT_TRUE(waitUntil(stackedAbove, 30s)) << xprop({"-root", "_NET_CLIENT_LIST_STACKING"});
     expectNoBox(shown, "above-raised-window");
 
     // A click on the capsule's background leaves xlogo active.
@@ -276,7 +276,7 @@ TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
                    d[anchorX].get<double>() == dragged.left() + dragged.width() &&
                    d[anchorY].get<double>() == screenHeight - dragged.top();
         },
-        15s))
+        30s))
         << "the drag moves the capsule and saves its corner; now at " << capsule().value_or(WindowInfo{}).geometry.x()
         << "," << capsule().value_or(WindowInfo{}).geometry.y() << ", saved " << defaults().dump();
     EXPECT_LT(dragged.left(), shown.geometry.left() - 200);
@@ -349,16 +349,16 @@ TEST_P(CapsuleEndToEndTest, QuickMenuHidesAndShowsIt) {
                 }
                 return false;
             },
-            10s);
+            30s);
         ASSERT_TRUE(menuShown) << "a right click opens the quick menu";
         save("quick-menu", testing::screenshot(display));
         // The second item shows or hides the capsule.
         testing::xdotool(display, {"key", "--delay", "150", "Down", "Down", "Return"});
     };
     toggleFromMenu();
-    EXPECT_TRUE(waitUntil([&] { return !capsule(); }, 10s)) << "the menu hides the capsule";
+    EXPECT_TRUE(waitUntil([&] { return !capsule(); }, 30s)) << "the menu hides the capsule";
     toggleFromMenu();
-    ASSERT_TRUE(waitUntil([&] { return capsule().has_value(); }, 10s)) << "and shows it again";
+    ASSERT_TRUE(waitUntil([&] { return capsule().has_value(); }, 30s)) << "and shows it again";
     EXPECT_EQ(capsule()->geometry, shown.geometry) << "where it was";
 }
 

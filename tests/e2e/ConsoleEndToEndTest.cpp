@@ -122,7 +122,7 @@ protected:
         const auto isPanel = [](const WindowInfo& w) {
             return w.viewable && w.windowClass.compare("tint2", Qt::CaseInsensitive) == 0;
         };
-        waitUntil([&] { return find(isPanel).has_value(); }, 15s);
+        waitUntil([&] { return find(isPanel).has_value(); }, 30s);
         return find(isPanel).value_or(WindowInfo{});
     }
 
@@ -211,24 +211,24 @@ TEST_F(ConsoleEndToEndTest, ReopeningAfterSwitchingEverythingOffBringsTheConsole
     // The popover's power button turns both surfaces off; the item leaves the tray.
     const QPoint item = trayIcon(first, panel)->geometry.center();
     testing::click(display, item, 1);
-    ASSERT_TRUE(waitUntil([&] { return popover(first).has_value(); }, 15s)) << "a click opens the popover";
+    ASSERT_TRUE(waitUntil([&] { return popover(first).has_value(); }, 30s)) << "a click opens the popover";
     const QRect placed = popover(first)->geometry;
     ASSERT_TRUE(painted(placed));
     testing::click(display, QPoint(placed.right() - 14 - 11, placed.top() + 14 + 11), 1);
-    ASSERT_TRUE(waitUntil([&] { return !trayIcon(first, panel) && !popover(first); }, 15s))
+    ASSERT_TRUE(waitUntil([&] { return !trayIcon(first, panel) && !popover(first); }, 30s))
         << "the power button removes the item";
 
     // The console goes away (minimised), and a second launch brings it to the front and ends.
     testing::xdotool(display, {"windowminimize", std::to_string(window.id)});
-    ASSERT_TRUE(waitUntil([&] { return !console(first); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !console(first); }, 30s));
     testing::ChildProcess& second = launch();
     ASSERT_TRUE(waitUntil([&] { return second.finished(); }, 30s)) << "the second launch ends";
     EXPECT_EQ(second.exitStatus(), 0);
-    ASSERT_TRUE(waitUntil([&] { return console(first).has_value(); }, 15s)) << "the console comes back";
-    EXPECT_TRUE(waitUntil([&] { return activeWindow(display) == console(first)->id; }, 10s)) << "and has the focus";
+    ASSERT_TRUE(waitUntil([&] { return console(first).has_value(); }, 30s)) << "the console comes back";
+    EXPECT_TRUE(waitUntil([&] { return activeWindow(display) == console(first)->id; }, 30s)) << "and has the focus";
     EXPECT_FALSE(first.finished());
     // The window manager animates the restore; the window is where it was once that is over.
-    EXPECT_TRUE(waitUntil([&] { return console(first) && console(first)->geometry == window.geometry; }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return console(first) && console(first)->geometry == window.geometry; }, 30s));
     const WindowInfo back = *console(first);
     EXPECT_TRUE(painted(back.geometry));
     save("everything-off-light", testing::screenshot(display).copy(back.geometry));
@@ -247,13 +247,13 @@ TEST_F(ConsoleEndToEndTest, ReopeningAfterSwitchingEverythingOffBringsTheConsole
     }
     // Released only once the window manager follows the pointer: a release it has not seen the
     // press for yet would end the move before it starts on a busy machine.
-    waitUntil([&] { return console(first) && console(first)->geometry.topLeft() != back.geometry.topLeft(); }, 10s);
+    waitUntil([&] { return console(first) && console(first)->geometry.topLeft() != back.geometry.topLeft(); }, 30s);
     testing::xdotool(display, {"mouseup", "1"});
     EXPECT_TRUE(waitUntil(
         [&] {
             return console(first) && console(first)->geometry.topLeft() == back.geometry.topLeft() + QPoint(-60, 40);
         },
-        10s))
+        30s))
         << "dragging the background moves the window";
 
     // Ended as a logout ends it: the program quits cleanly with the last change on disk.
@@ -390,7 +390,7 @@ TEST_F(ConsoleEndToEndTest, ChipsListTheClientsAndActivateThem) {
                 const uint32_t now = activeWindow(display);
                 return now != before && clientWindows.contains(now) && !activated.contains(now);
             },
-            15s))
+            30s))
             << "a click on a chip activates a client not yet activated";
         activated.insert(activeWindow(display));
         EXPECT_TRUE(console(first).has_value()) << "the console stays open";

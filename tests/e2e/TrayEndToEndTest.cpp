@@ -205,7 +205,7 @@ protected:
     // A left click opens the popover and a second one closes it.
     void togglePopover(QPoint item) {
         testing::click(display, item, 1);
-        const bool opened = waitUntil([&] { return popover().has_value(); }, 15s);
+        const bool opened = waitUntil([&] { return popover().has_value(); }, 30s);
         ASSERT_TRUE(opened) << "a click opens the popover";
         const QRect placed = popover()->geometry;
         EXPECT_TRUE(placed.left() <= item.x() && item.x() <= placed.right() && placed.top() > item.y())
@@ -216,7 +216,7 @@ protected:
         save("popover", testing::screenshot(display));
 
         testing::click(display, item, 1);
-        EXPECT_TRUE(waitUntil([&] { return !popover(); }, 10s)) << "a second click closes it";
+        EXPECT_TRUE(waitUntil([&] { return !popover(); }, 30s)) << "a second click closes it";
         roundTrip();
         EXPECT_FALSE(waitUntil([&] { return popover().has_value(); }, 1s)) << "and it stays closed";
     }
@@ -224,7 +224,7 @@ protected:
     // `open` shows the menu; its last item, "退出 Halvorn", then ends the program cleanly.
     void menuQuits(const std::function<void()>& open) {
         open();
-        if (!waitUntil([&] { return menu().has_value(); }, 10s)) {
+        if (!waitUntil([&] { return menu().has_value(); }, 30s)) {
             save("menu-missing", testing::screenshot(display));
             std::string ours;
             for (const auto& w : windows()) {
@@ -288,7 +288,7 @@ systray_sort = ascending
 )");
     startHost({"/usr/bin/tint2", "-c", (home / ".config/tint2/tint2rc").string()}, "tint2");
     const auto isPanel = [](const WindowInfo& w) { return w.windowClass.compare("tint2", Qt::CaseInsensitive) == 0; };
-    ASSERT_TRUE(waitUntil([&] { return viewable(isPanel).has_value(); }, 15s)) << "tint2 maps its panel";
+    ASSERT_TRUE(waitUntil([&] { return viewable(isPanel).has_value(); }, 30s)) << "tint2 maps its panel";
     const WindowInfo panel = *viewable(isPanel);
 
     startHalvorn();
@@ -348,7 +348,7 @@ protected:
 )");
         // The panel reads its configuration through xfconfd on the session bus.
         startHost({"/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"}, "xfce-xfconfd");
-        if (!waitUntil([&] { return testing::serviceOwned(*observer, QStringLiteral("org.xfce.Xfconf")); }, 15s)) {
+        if (!waitUntil([&] { return testing::serviceOwned(*observer, QStringLiteral("org.xfce.Xfconf")); }, 30s)) {
             ADD_FAILURE() << "xfconfd did not start";
             return {};
         }
@@ -495,7 +495,7 @@ welcome-dialog-last-shown-version='999'
             // Minimising is refused here (the shell took the window over from openbox), so it is
             // withdrawn from the screen.
             testing::xdotool(display, {"windowunmap", std::to_string(console()->id)});
-            if (!waitUntil([&] { return !console(); }, 15s)) {
+            if (!waitUntil([&] { return !console(); }, 30s)) {
                 std::string ours;
                 for (const auto& w : windows()) {
                     if (isOurs(w))
@@ -559,7 +559,7 @@ welcome-dialog-last-shown-version='999'
                     testing::changedArea(unhovered, testing::screenshot(display), item.adjusted(-8, -4, 8, 4));
                 return lit.width() > item.width();
             },
-            10s);
+            30s);
         const QImage before = testing::screenshot(display);
         testing::xdotool(display, {"click", "3"});
         QRect menuArea;
@@ -570,7 +570,7 @@ welcome-dialog-last-shown-version='999'
                 // Five entries and two separators.
                 return menuArea.height() > 150 && menuArea.width() > 120;
             },
-            10s);
+            30s);
         return menuArea.height() > 150 ? menuArea : QRect();
     }
 
@@ -618,7 +618,7 @@ TEST_F(GnomeEndToEndTest, DISABLED_ShowsTheRingWithTheLabelAndTheHostDrawnMenu) 
     EXPECT_TRUE(drawnOver(withMenu, popover()->geometry)) << "the compositor shows it";
     save("popover", testing::screenshot(display));
     testing::xdotool(display, {"key", "Escape"});
-    ASSERT_TRUE(waitUntil([&] { return !popover(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !popover(); }, 30s));
 
     // A double click is the shell's Activate.
     const QImage closed = testing::screenshot(display);

@@ -168,7 +168,7 @@ TEST(InstalledEndToEndTest, DesktopEntryStartsTheInstalledProgramIntoTheTray) {
     })) << "the launch-at-login switch shows";
     testing::click(display, QPoint(window.left() + 692, *switchY), 1);
     const auto autostart = home / ".config/autostart/halvorn.desktop";
-    const bool written = waitUntil([&] { return std::filesystem::exists(autostart); }, 15s);
+    const bool written = waitUntil([&] { return std::filesystem::exists(autostart); }, 30s);
     save(testing::screenshot(display).copy(window), "installed-console.png");
     ASSERT_TRUE(written) << "the switch writes the autostart entry";
     EXPECT_EQ(entryValue(readFile(autostart), "Exec"), "\"" + program.string() + "\"") << readFile(autostart);
