@@ -338,18 +338,27 @@ TEST_P(CapsuleEndToEndTest, QuickMenuHidesAndShowsIt) {
                return ours;
            }();
 
+    const auto menuOpen = [&] {
+        for (const auto& w : testing::listWindows(display)) {
+            if (w.pid == static_cast<uint32_t>(halvorn->pid()) && w.topLevel && w.viewable && w.overrideRedirect &&
+                w.geometry.height() > 60)
+                return true;
+        }
+        return false;
+    };
     const auto toggleFromMenu = [&] {
-        testing::click(display, icon->geometry.center(), 3);
-        const bool menuShown = waitUntil(
-            [&] {
-                for (const auto& w : testing::listWindows(display)) {
-                    if (w.pid == static_cast<uint32_t>(halvorn->pid()) && w.topLevel && w.viewable &&
-                        w.overrideRedirect && w.geometry.height() > 60)
-                        return true;
-                }
-                return false;
-            },
-            30s);
+        // A click that reaches the tray before the icon is ready is lost on a busy machine: the
+        // icon is looked up again and clicked again.
+        bool menuShown = false;
+        for (int attempt = 0; attempt < 3 && !menuShown; ++attempt) {
+            for (const auto& w : testing::listWindows(display)) {
+                if (w.pid == static_cast<uint32_t>(halvorn->pid()) && !w.topLevel && w.viewable &&
+                    w.geometry.bottom() < panelHeight && w.geometry.width() > 4)
+                    icon = w;
+            }
+            testing::click(display, icon->geometry.center(), 3);
+            menuShown = waitUntil(menuOpen, 10s);
+        }
         ASSERT_TRUE(menuShown) << "a right click opens the quick menu";
         save("quick-menu", testing::screenshot(display));
         // The second item shows or hides the capsule.

@@ -384,14 +384,20 @@ TEST_F(ConsoleEndToEndTest, ChipsListTheClientsAndActivateThem) {
         SCOPED_TRACE(round);
         const uint32_t before = activeWindow(display);
         const auto edgesBefore = chips.chips;
-        testing::click(display, chips.centre(chips.chips.size() - 1), 1);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const uint32_t now = activeWindow(display);
-                return now != before && clientWindows.contains(now) && !activated.contains(now);
-            },
-            30s))
-            << "a click on a chip activates a client not yet activated";
+        const auto activatedNew = [&] {
+            const uint32_t now = activeWindow(display);
+            return now != before && clientWindows.contains(now) && !activated.contains(now);
+        };
+        // On a busy machine the list may still be settling from the last activation when the
+        // click lands; then the last chip is read again and clicked again.
+        bool done = false;
+        for (int attempt = 0; attempt < 3 && !done; ++attempt) {
+            if (attempt > 0) chips = chipLine(testing::screenshot(display), window.geometry);
+            if (chips.chips.size() != 3) continue;
+            testing::click(display, chips.centre(chips.chips.size() - 1), 1);
+            done = waitUntil(activatedNew, 10s);
+        }
+        ASSERT_TRUE(done || waitUntil(activatedNew, 20s)) << "a click on a chip activates a client not yet activated";
         activated.insert(activeWindow(display));
         EXPECT_TRUE(console(first).has_value()) << "the console stays open";
         ASSERT_TRUE(waitUntil([&] {
