@@ -29,9 +29,10 @@ for tool in /usr/bin/time "$faketime_lib"; do
     [[ -e "$tool" ]] || { echo "missing $tool: apt-get install time faketime" >&2; exit 2; }
 done
 
-echo "== building halvorn (Release) in $build"
-options=(-DCMAKE_BUILD_TYPE=Release -DHALVORN_BENCH=ON)
-[[ -f "$build/CMakeCache.txt" ]] || options+=(-DHALVORN_TESTS=OFF)
+echo "== building halvorn in $build (Release when new)"
+options=(-DHALVORN_BENCH=ON)
+# A fresh directory is a Release build without tests; an existing one keeps its own choices.
+[[ -f "$build/CMakeCache.txt" ]] || options+=(-DCMAKE_BUILD_TYPE=Release -DHALVORN_TESTS=OFF)
 cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
 cmake --build "$build" -j2 --target halvorn halvorn_history_corpus >/dev/null
 halvorn="$build/src/app/halvorn"
@@ -79,9 +80,10 @@ run_pinned() {
     local binary=$1 brain=$2 out=$3
     rm -rf "$work/home" && mkdir -p "$work/home/.gemini/morvanta"
     ln -s "$brain" "$work/home/.gemini/morvanta/brain"
-    HOME="$work/home" XDG_CONFIG_HOME="$work/config" TZ=UTC \
-        LD_PRELOAD="$faketime_lib" FAKETIME="$pinned" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
-        /usr/bin/time -f '%e %M' -o "$work/time" "$binary" --dump-json >"$out.json"
+    # Only the program runs on the pinned clock (env execs it: time measures that process).
+    HOME="$work/home" XDG_CONFIG_HOME="$work/config" TZ=UTC /usr/bin/time -f '%e %M' -o "$work/time" \
+        env LD_PRELOAD="$faketime_lib" FAKETIME="$pinned" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
+        "$binary" --dump-json >"$out.json"
     read -r seconds rss <"$work/time"
     echo "$seconds s wall" >&2
     echo "$rss"
