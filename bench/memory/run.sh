@@ -120,7 +120,7 @@ if [[ "${SKIP_LEAN:-0}" != 1 ]]; then
     if [[ ! -f "$lean.done" ]]; then
         echo "== generating $lean"
         rm -rf "$lean" && mkdir -p "$lean/lean/.system_generated/logs"
-        yes '{"output_tokens":1}' | head -n "$lines" >"$lean/lean/.system_generated/logs/transcript.jsonl"
+        (yes '{"output_tokens":1}' || true) | head -n "$lines" >"$lean/lean/.system_generated/logs/transcript.jsonl"
         touch -d "$pinned UTC - 30 days" "$lean/lean/.system_generated/logs/transcript.jsonl"
         touch "$lean.done"
     fi
