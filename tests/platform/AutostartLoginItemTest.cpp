@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "TemporaryDirectory.h"
@@ -71,6 +73,13 @@ TEST(AutostartLoginItemTest, HiddenOrSwitchedOffEntryCountsAsDisabled) {
         std::ofstream(entry) << c.text;
         EXPECT_EQ(item.isEnabled(), c.enabled) << c.text;
     }
+}
+
+TEST(AutostartLoginItemTest, AFifoInTheEntrysPlaceReadsAsOffWithoutBlocking) {
+    testing::TemporaryDirectory dir;
+    const auto entry = dir.path() / "halvorn.desktop";
+    ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
+    EXPECT_FALSE(AutostartLoginItem(entry, "/usr/bin/halvorn").isEnabled());
 }
 
 TEST(AutostartLoginItemTest, UnwritableFolderReportsFailure) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "ScopedEnvironment.h"
@@ -59,6 +61,8 @@ TEST(DesktopEntries, EarlierFoldersShadowLaterOnesAndSubfoldersGiveDashedIds) {
     write(system / "removed.desktop", entry("Still here"));
     write(system / "kde" / "viewer.desktop", entry("Viewer"));
     write(system / "notes.txt", "not an entry");
+    // A FIFO named like an entry would block an open until some writer came.
+    ASSERT_EQ(::mkfifo((system / "stuck.desktop").c_str(), 0600), 0);
 
     DesktopEntryIndex index;
     index.load({user, system}, {});

@@ -20,22 +20,6 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool readWholeFile(const std::filesystem::path& path, std::string& out) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return false;
-    out.clear();
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return true;
-        out.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 BoundedRead readRegularFile(const std::filesystem::path& path, size_t maxBytes, std::string& out) {
     out.clear();
     BoundedRead result;

@@ -14,9 +14,6 @@ namespace halvorn {
 // Writes every byte, retrying short writes and interruptions.
 bool writeAll(int fd, std::string_view bytes);
 
-// The whole file's bytes; false when it cannot be opened or read.
-bool readWholeFile(const std::filesystem::path& path, std::string& out);
-
 // Which file a path named when it was read (the link's target for a symbolic link).
 struct FileIdentity {
     dev_t device = 0;

@@ -69,8 +69,10 @@ bool AutostartLoginItem::unregisterItem() {
 }
 
 bool AutostartLoginItem::isEnabled() const {
+    // Bounded and never opening what is not a regular file: a FIFO put there must not hang us.
+    constexpr size_t maxEntryBytes = 64 * 1024;
     std::string text;
-    if (!readWholeFile(entry_, text)) return false;
+    if (readRegularFile(entry_, maxEntryBytes, text).outcome != BoundedReadOutcome::read) return false;
     // Only the main group counts. "Hidden=true" there means the user deleted the entry;
     // "X-GNOME-Autostart-enabled=false" is how GNOME's start-up applications tool switches it off.
     bool inMainGroup = false;

@@ -93,11 +93,8 @@ void forEachKey(std::string_view text, Visit&& visit) {
 }
 
 std::optional<std::string> readSmallFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxFileSize) return std::nullopt;
     std::string text;
-    if (!readWholeFile(path, text)) return std::nullopt;
+    if (readRegularFile(path, kMaxFileSize, text).outcome != BoundedReadOutcome::read) return std::nullopt;
     return text;
 }
 
