@@ -190,7 +190,8 @@ TEST_F(ConsoleTest, EachSwitchWritesItsFieldOnce) {
         {"关闭本窗口后在程序坞隐藏图标", &QuotaSettings::hideDockWhenClosed},
     };
     open();
-    ASSERT_EQ(overview().toggleRows().size(), std::size(cases));
+    // And the quota alerts switch, which is not a settings field.
+    ASSERT_EQ(overview().toggleRows().size(), std::size(cases) + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         ToggleRow* toggle = row(QString::fromUtf8(c.title));
