@@ -1,6 +1,6 @@
 // Quota alerts as a notification server receives them: the program's notifier on a private
 // dbus-daemon, driven by a store on fakes, and a fake server in this process that records every
-// Notify call and can send the signals of a click or a close.
+// Notify call and can send the signals of a click or a close. Last, the controller on its own.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include "DBusTestSupport.h"
 #include "QuotaAlertController.h"
 #include "StoreHarness.h"
+#include "fake/FakeDesktopNotifier.h"
+#include "model/SettingsDocument.h"
 #include "model/StatusFigures.h"
 #include "xdg/FreedesktopNotifier.h"
 
@@ -243,6 +245,32 @@ TEST_F(QuotaAlertBusTest, WithoutAServerNothingFailsAndALaterServerIsReached) {
         QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("alerts-nowhere")));
     unconnected.show({QStringLiteral("额度低于 20%"), QStringLiteral("剩余 19%"), false});
     QDBusConnection::disconnectFromBus(QStringLiteral("alerts-nowhere"));
+}
+
+// Without a bus: the controller's own rules, on the fake notifier.
+TEST(QuotaAlertControllerTest, JudgesPublishedSnapshotsOnlyAndAClickAsksForTheConsole) {
+    testing::StoreHarness harness;
+    QuotaSettings calibrated;
+    calibrated.syncedRemainingPercent = 15;
+    calibrated.syncTimestamp = harness.now;
+    harness.userDefaults->setValue(AppStateStore::settingsKey, encodeSettingsDocument(calibrated));
+    harness.build();
+    auto made = std::make_unique<FakeDesktopNotifier>();
+    FakeDesktopNotifier& notifier = *made;
+    QuotaAlertController controller(std::move(made));
+    controller.attach(*harness.store);
+    EXPECT_TRUE(notifier.shown.empty()) << "the placeholder before the first scan is not the user's quota";
+
+    harness.refresh();
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0],
+              (DesktopNotification{QStringLiteral("额度低于 20%"),
+                                   QStringLiteral("剩余 15% · 按当前速度 5 小时内不会用尽"), false}));
+
+    int requests = 0;
+    harness.store->onOpenManagerRequested = [&requests] { ++requests; };
+    notifier.click();
+    EXPECT_EQ(requests, 1);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ void FreedesktopNotifier::send(const DesktopNotification& notification) {
 }
 
 void FreedesktopNotifier::actionInvoked(uint id, const QString& action) {
-    // Every client's notifications raise this signal; only ours, clicked, concern us.
+    // Some servers send these signals to every client: only a click on ours concerns us.
     if (id == 0 || id != shownId_ || action != QLatin1String(defaultAction)) return;
     emit clicked();
 }
