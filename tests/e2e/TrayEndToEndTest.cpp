@@ -312,6 +312,21 @@ systray_sort = ascending
     EXPECT_TRUE(painted(icon));
     save("panel", testing::screenshot(display).copy(panel.geometry.adjusted(0, 0, 0, 40)));
 
+    // A square cell shows no figures: the tooltip carries them, and the time to the limit.
+    testing::xdotool(display, {"mousemove", std::to_string(icon->geometry.center().x()),
+                               std::to_string(icon->geometry.center().y())});
+    const auto tip = [&] {
+        return viewable([&](const WindowInfo& w) {
+            return w.topLevel && isOurs(w) && w.overrideRedirect && w.geometry.top() >= panel.geometry.bottom();
+        });
+    };
+    ASSERT_TRUE(waitUntil([&] { return tip().has_value(); }, 30s)) << "hovering shows the tooltip";
+    EXPECT_TRUE(painted(tip()));
+    EXPECT_GE(tip()->geometry.height(), 3 * 12) << "three lines: the hint, the figures, the time to the limit";
+    save("tooltip", testing::screenshot(display).copy(panel.geometry.united(tip()->geometry).adjusted(0, 0, 0, 8)));
+    testing::xdotool(display, {"mousemove", "1000", "740"});
+    EXPECT_TRUE(waitUntil([&] { return !tip(); }, 30s));
+
     togglePopover(icon->geometry.center());
     menuQuits([&] { testing::click(display, icon->geometry.center(), 3); });
 }
