@@ -21,7 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth openbox tint2 x11-utils xdotool dbus dbus-x11 xfce4-panel xfconf xcompmgr x11-apps
-  gnome-shell gnome-shell-extension-appindicator sway waybar grim
+  gnome-shell gnome-shell-extension-appindicator sway waybar grim dunst
   time faketime  # the benchmarks: a child's peak memory, a pinned clock
 )
 

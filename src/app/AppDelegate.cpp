@@ -5,6 +5,7 @@
 #include "AppStateStore.h"
 #include "FloatingHUDController.h"
 #include "ManagerWindowController.h"
+#include "QuotaAlertController.h"
 #include "StatusBarController.h"
 
 namespace halvorn {
@@ -18,6 +19,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     StatusBarController::shared().attach(store);
     FloatingHUDController::shared().attach(store);
     ManagerWindowController::shared().attach(store);
+    QuotaAlertController::shared().attach(store);
     ManagerWindowController::shared().resetCapsulePosition = [] {
         FloatingHUDController::shared().resetPositionToDefault();
     };

@@ -43,9 +43,12 @@ QImage squarePicture(const StatusBarController::Renderer& render, const StatusIm
     return square;
 }
 
-QString figuresText(const QuotaSnapshot& snapshot, const SystemMetrics& metrics) {
+// The figures a square tray cell cannot show, and when the quota would run out at this pace.
+QString figuresText(const QuotaSnapshot& snapshot, const SystemMetrics& metrics,
+                    std::optional<double> secondsUntilLimit) {
     return QString::fromStdString(StatusFigures::formatQuotaText(snapshot, QuotaBarFormat::both) + " · " +
-                                  StatusFigures::inlineResourceLine(metrics));
+                                  StatusFigures::inlineResourceLine(metrics) + "\n" +
+                                  StatusFigures::timeToLimitText(secondsUntilLimit));
 }
 
 }  // namespace
@@ -139,12 +142,15 @@ void StatusBarController::updateStatusItemAppearance() {
     StatusImageInputs inputs = StatusImageInputs::from(settings, snapshot, metrics, store_->visibleBarApps());
     const QPalette palette = panelPalette();
     const QColor textColor = palette.color(QPalette::WindowText);
+    // The time to the limit is no input of the picture: the tooltip follows every published
+    // snapshot (the item announces only a real change).
+    statusItem_->setToolTip(QString::fromUtf8(toolTipText),
+                            figuresText(snapshot, metrics, store_->secondsUntilLimit()));
     if (lastFingerprint_ == inputs && lastTextColor_ == textColor) return;
     const QImage wide = render_(inputs, palette);
     statusItem_->setPictures(wide, squarePicture(render_, inputs, palette));
     lastFingerprint_ = std::move(inputs);
     lastTextColor_ = textColor;
-    statusItem_->setToolTip(QString::fromUtf8(toolTipText), figuresText(snapshot, metrics));
     statusItem_->setLabel(labelText(settings, snapshot, metrics));
 }
 

@@ -12,6 +12,7 @@
 #include "x11/X11PanelWindowSupport.h"
 #include "x11/X11Workspace.h"
 #include "xdg/AutostartLoginItem.h"
+#include "xdg/FreedesktopNotifier.h"
 #include "xdg/JsonFileUserDefaults.h"
 #include "xdg/XdgDirectories.h"
 
@@ -50,6 +51,8 @@ std::unique_ptr<PanelWindowSupport> makePanelWindowSupport() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) return makeX11PanelWindowSupport();
     return std::make_unique<QtPanelWindowSupport>();
 }
+
+std::unique_ptr<DesktopNotifier> makeDesktopNotifier() { return std::make_unique<FreedesktopNotifier>(); }
 
 std::unique_ptr<StatusItem> makeStatusItem() { return std::make_unique<TrayStatusItem>(); }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "DesktopNotifier.h"
 #include "DirectoryWatcher.h"
 #include "ImageFilePicker.h"
 #include "LoginItemService.h"
@@ -26,6 +27,9 @@ std::unique_ptr<Workspace> makeWorkspace();
 std::unique_ptr<Screens> makeScreens();
 // The floating capsule's window hints: X11's when the program runs on Qt's X11 platform.
 std::unique_ptr<PanelWindowSupport> makePanelWindowSupport();
+
+// Desktop notifications over the session bus.
+std::unique_ptr<DesktopNotifier> makeDesktopNotifier();
 
 // The tray item: our StatusNotifierItem, or the XEmbed tray icon where no watcher runs.
 std::unique_ptr<StatusItem> makeStatusItem();

@@ -55,6 +55,8 @@ void TrayStatusItem::setPictures(const QImage& wide, const QImage& square) {
 }
 
 void TrayStatusItem::setToolTip(const QString& text, const QString& figures) {
+    // Set after every sample and snapshot; most leave it as it was.
+    if (text == toolTipText_ && figures == toolTipFigures_) return;
     toolTipText_ = text;
     toolTipFigures_ = figures;
     if (notifierItem_) notifierItem_->setToolTip(text, figures);

@@ -89,6 +89,11 @@ public:
     PanelTextColor panelTextColor() const;
     void setPanelTextColor(PanelTextColor value);
 
+    // Whether the quota alerts (desktop notifications when the quota runs low, is used up or is
+    // back) are sent, stored under quotaAlertsKey; on unless the user turned them off.
+    bool quotaAlertsEnabled() const;
+    void setQuotaAlertsEnabled(bool enabled);
+
     // Derived.
     const TokenTotals& currentScopeTotals() const;
     const std::vector<TimeBucket>& currentScopeBuckets() const;
@@ -139,6 +144,7 @@ public:
 
     static constexpr std::string_view settingsKey = settingsDefaultsKey;
     static constexpr const char* panelTextColorKey = "com.morvanta.halvorn.panelTextColor";
+    static constexpr const char* quotaAlertsKey = "com.morvanta.halvorn.quotaAlerts";
     static constexpr const char* launchAtLoginFailureNote = "请先将 Halvorn.app 移至「应用程序」目录后再开启自启";
 
 signals:
@@ -155,6 +161,7 @@ signals:
     // After anything that changes what the status picture or the capsule shows.
     void renderStateChanged();
     void panelTextColorChanged();
+    void quotaAlertsEnabledChanged();
 
 private:
     void loadSettings();

@@ -153,6 +153,21 @@ TEST(StatusImageInputsTest, EqualExactlyWhenThePictureShowsTheSameFigures) {
     for (const auto& c : cases) EXPECT_EQ(!(c.after == c.before), c.redraws) << c.what;
 }
 
+TEST_F(StatusBarControllerTest, TooltipFiguresEndWithTheTimeToTheLimitOfEachSnapshot) {
+    refresh();
+    EXPECT_TRUE(item_->toolTip.endsWith("\n按当前速度 5 小时内不会用尽")) << item_->toolTip.toStdString();
+    // A calibration at 0 % changes the time to the limit; the tooltip follows it.
+    store->syncRemainingPercentage(0);
+    EXPECT_TRUE(item_->toolTip.endsWith("\n额度已用尽")) << item_->toolTip.toStdString();
+    // 9.4M of the Pro tier's 10M a minute ago: at this pace the rest goes within minutes.
+    store->clearSyncCalibration();
+    records = {ConversationRecord{"c1", "title", "Auto", now - 60, {{1, now - 60, 9'400'000, 0, 0, "Auto"}}}};
+    now = now + 1;
+    refresh();
+    ASSERT_TRUE(store->secondsUntilLimit().has_value());
+    EXPECT_TRUE(item_->toolTip.contains("\n按当前速度约 ")) << item_->toolTip.toStdString();
+}
+
 TEST_F(StatusBarControllerTest, RendersOnlyWhenSomethingVisibleChanged) {
     ASSERT_TRUE(item_);
     controller->sync();

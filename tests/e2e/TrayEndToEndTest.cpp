@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include "DBusTestSupport.h"
 #include "DesktopSession.h"
@@ -312,6 +313,21 @@ systray_sort = ascending
     EXPECT_TRUE(painted(icon));
     save("panel", testing::screenshot(display).copy(panel.geometry.adjusted(0, 0, 0, 40)));
 
+    // A square cell shows no figures: the tooltip carries them, and the time to the limit.
+    testing::xdotool(display, {"mousemove", std::to_string(icon->geometry.center().x()),
+                               std::to_string(icon->geometry.center().y())});
+    const auto tip = [&] {
+        return viewable([&](const WindowInfo& w) {
+            return w.topLevel && isOurs(w) && w.overrideRedirect && w.geometry.top() >= panel.geometry.bottom();
+        });
+    };
+    ASSERT_TRUE(waitUntil([&] { return tip().has_value(); }, 30s)) << "hovering shows the tooltip";
+    EXPECT_TRUE(painted(tip()));
+    EXPECT_GE(tip()->geometry.height(), 3 * 12) << "three lines: the hint, the figures, the time to the limit";
+    save("tooltip", testing::screenshot(display).copy(panel.geometry.united(tip()->geometry).adjusted(0, 0, 0, 8)));
+    testing::xdotool(display, {"mousemove", "1000", "740"});
+    EXPECT_TRUE(waitUntil([&] { return !tip(); }, 30s));
+
     togglePopover(icon->geometry.center());
     menuQuits([&] { testing::click(display, icon->geometry.center(), 3); });
 }
@@ -402,6 +418,22 @@ protected:
 TEST_F(XfceEndToEndTest, StatusTrayShowsTheItem) {
     const QRect item = startPanelAndProgram();
     ASSERT_TRUE(item.isValid());
+    // A square cell: the tooltip the panel draws from the item's carries the figures and the time
+    // to the limit.
+    const QImage before = testing::screenshot(display);
+    testing::xdotool(display, {"mousemove", std::to_string(item.center().x()), std::to_string(item.center().y())});
+    const QRect below(0, item.bottom() + 4, 1024, 120);
+    QRect tip;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            tip = testing::changedArea(before, testing::screenshot(display), below);
+            return tip.height() >= 3 * 12;
+        },
+        30s))
+        << "hovering shows a tooltip of three lines";
+    QThread::msleep(300);  // let it finish fading in
+    save("tooltip", testing::screenshot(display).copy(QRect(0, 0, 1024, below.bottom())));
+    testing::xdotool(display, {"mousemove", "1000", "740"});
     togglePopover(item.center());
     // This tray never calls ContextMenu: a right click on an item without an exported D-Bus menu
     // opens the panel's own menu. Plasma calls it; here the test does, as such a host would.

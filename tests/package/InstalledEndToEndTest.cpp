@@ -142,8 +142,8 @@ TEST(InstalledEndToEndTest, DesktopEntryStartsTheInstalledProgramIntoTheTray) {
         return console.has_value();
     })) << "the console opens at launch";
     const QRect window = console->geometry;
-    // Its switch is the last one of the overview: scrolled to the end, the lowest in the column
-    // of switches at the right.
+    // Its switch is the last but one of the overview (the quota alerts' comes last): scrolled to
+    // the end, the second lowest in the column of switches at the right.
     testing::xdotool(display, {"mousemove", std::to_string(window.left() + 470), std::to_string(window.top() + 340),
                                "click", "--repeat", "30", "--delay", "20", "5"});
     std::optional<int> switchY;
@@ -154,17 +154,24 @@ TEST(InstalledEndToEndTest, DesktopEntryStartsTheInstalledProgramIntoTheTray) {
             const QColor b = image.pixelColor(window.left() + 640, y);
             return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 40;
         };
-        for (int y = window.bottom() - 12; y > window.top() + 300; --y) {
-            for (int x = window.left() + 680; x <= window.left() + 705; ++x) {
-                if (differs(x, y)) {
-                    int top = y;
-                    while (top > window.top() + 300 && differs(x, top - 1)) --top;
-                    switchY = (top + y) / 2;
-                    return true;
+        // The lowest switch at or above `from`: its top and bottom rows.
+        const auto switchAbove = [&](int from) -> std::optional<std::pair<int, int>> {
+            for (int y = from; y > window.top() + 300; --y) {
+                for (int x = window.left() + 680; x <= window.left() + 705; ++x) {
+                    if (differs(x, y)) {
+                        int top = y;
+                        while (top > window.top() + 300 && differs(x, top - 1)) --top;
+                        return std::pair{top, y};
+                    }
                 }
             }
-        }
-        return false;
+            return std::nullopt;
+        };
+        const auto last = switchAbove(window.bottom() - 12);
+        const auto launch = last ? switchAbove(last->first - 4) : std::nullopt;
+        if (!launch) return false;
+        switchY = (launch->first + launch->second) / 2;
+        return true;
     })) << "the launch-at-login switch shows";
     testing::click(display, QPoint(window.left() + 692, *switchY), 1);
     const auto autostart = home / ".config/autostart/halvorn.desktop";

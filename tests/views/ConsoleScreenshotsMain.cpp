@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
         const char* name;
         ManagerTab tab;
         Setup setup;
-    } tall[] = {{"appearance", ManagerTab::appearance, {}},
+    } tall[] = {{"overview-whole", ManagerTab::overview, {}},
+                {"appearance", ManagerTab::appearance, {}},
                 {"appearance-symbols", ManagerTab::appearance, chooseSymbol},
                 {"appearance-custom", ManagerTab::appearance, importImage},
                 {"appearance-custom-empty", ManagerTab::appearance, customImageWithoutFile},

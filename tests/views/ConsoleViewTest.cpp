@@ -23,6 +23,7 @@
 #include "console/StatusCard.h"
 #include "console/ToggleRow.h"
 #include "console/ToggleSwitch.h"
+#include "model/StatusFigures.h"
 #include "model/TokenFormatter.h"
 #include "views/ConsoleFixture.h"
 
@@ -190,7 +191,8 @@ TEST_F(ConsoleTest, EachSwitchWritesItsFieldOnce) {
         {"关闭本窗口后在程序坞隐藏图标", &QuotaSettings::hideDockWhenClosed},
     };
     open();
-    ASSERT_EQ(overview().toggleRows().size(), std::size(cases));
+    // And the quota alerts switch, which is not a settings field.
+    ASSERT_EQ(overview().toggleRows().size(), std::size(cases) + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         ToggleRow* toggle = row(QString::fromUtf8(c.title));
@@ -207,6 +209,23 @@ TEST_F(ConsoleTest, EachSwitchWritesItsFieldOnce) {
             EXPECT_EQ(toggle->isOn(), expected.*c.field);
         }
     }
+}
+
+TEST_F(ConsoleTest, QuotaAlertsSwitchIsOnByDefaultAndKeptBesideTheSettings) {
+    open();
+    ToggleRow* toggle = row(QStringLiteral("额度提醒"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isOn());
+    const QuotaSettings before = settings();
+    const auto document = fixture.defaults->inner.value(AppStateStore::settingsKey);
+    toggle->toggle()->click();
+    EXPECT_FALSE(fixture.store->quotaAlertsEnabled());
+    EXPECT_EQ(fixture.defaults->inner.value(AppStateStore::quotaAlertsKey), nlohmann::json(false));
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(fixture.defaults->inner.value(AppStateStore::settingsKey), document) << "not in the settings document";
+    // Changed elsewhere, the switch follows.
+    fixture.store->setQuotaAlertsEnabled(true);
+    EXPECT_TRUE(toggle->isOn());
 }
 
 TEST_F(ConsoleTest, StatusItemSwitchFollowsChangesMadeElsewhere) {
@@ -288,7 +307,22 @@ TEST_F(ConsoleTest, SummaryWithNoTokensReadsZero) {
     EXPECT_EQ(quota().actualTokensLine()->text(), QStringLiteral("5小时真实消耗：0 Token"));
     EXPECT_EQ(quota().breakdownLine()->text(), QStringLiteral("新输入 0 · 输出 0 · 缓存命中 0%"));
     EXPECT_EQ(quota().periodsLine()->text(), QStringLiteral("今日累计：0 · 近7天：0"));
+    EXPECT_EQ(quota().timeToLimitLine()->text(), QStringLiteral("按当前速度 5 小时内不会用尽"));
     EXPECT_EQ(quota().conversationsCard(), nullptr);
+}
+
+TEST_F(ConsoleTest, SummaryTellsTheTimeToTheLimitOfEachPublishedSnapshot) {
+    open(ManagerTab::quota);
+    // 9.4M of the Pro tier's 10M a minute ago: at this pace the rest goes within minutes.
+    fixture.addConversation("大量", 9'400'000, 0, 0, 60);
+    fixture.now = fixture.now + 1;
+    fixture.refresh();
+    ASSERT_TRUE(fixture.store->secondsUntilLimit().has_value());
+    EXPECT_EQ(quota().timeToLimitLine()->text(),
+              QString::fromStdString(StatusFigures::timeToLimitText(fixture.store->secondsUntilLimit())));
+    EXPECT_TRUE(quota().timeToLimitLine()->text().startsWith(QStringLiteral("按当前速度约 ")));
+    fixture.store->syncRemainingPercentage(0);
+    EXPECT_EQ(quota().timeToLimitLine()->text(), QStringLiteral("额度已用尽"));
 }
 
 TEST_F(ConsoleTest, SummaryLinesAndConversationRows) {

@@ -109,10 +109,15 @@ OverviewTab::OverviewTab(AppStateStore& store, ConsoleDrafts& drafts, std::funct
     connect(launchSwitch_, &ToggleSwitch::toggled, this, &OverviewTab::launchAtLoginChanged);
     launchRow->addWidget(launchSwitch_, 0, Qt::AlignVCenter);
     behaviour->content()->addLayout(launchRow);
+    addRow(behaviour, new ToggleRow(QStringLiteral("额度提醒"),
+                                    QStringLiteral("剩余额度低于 20%、10% 或用尽时发送桌面通知，恢复后再提醒一次"),
+                                    {[this] { return store_.quotaAlertsEnabled(); },
+                                     [this](bool on) { store_.setQuotaAlertsEnabled(on); }}));
     stack->addWidget(behaviour);
 
     connect(&store_, &AppStateStore::settingsChanged, this, &OverviewTab::showSettings);
     connect(&store_, &AppStateStore::launchAtLoginStatusNoteChanged, this, &OverviewTab::showNote);
+    connect(&store_, &AppStateStore::quotaAlertsEnabledChanged, this, &OverviewTab::showSettings);
     showSettings();
     showNote();
     showDraft();

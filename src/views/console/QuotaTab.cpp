@@ -20,6 +20,7 @@
 #include "components/HairlineDivider.h"
 #include "components/SpecularRingGauge.h"
 #include "components/TextLine.h"
+#include "model/StatusFigures.h"
 
 namespace halvorn {
 
@@ -88,7 +89,8 @@ QWidget* QuotaTab::buildFormatCard() {
     actualTokensLine_ = textLine("actualTokensLine", 13, FontWeight::semibold, ViewColors::label);
     breakdownLine_ = textLine("breakdownLine", 11, FontWeight::regular, ViewColors::secondaryLabel);
     periodsLine_ = textLine("periodsLine", 11, FontWeight::regular, ViewColors::secondaryLabel);
-    for (TextLine* line : {actualTokensLine_, breakdownLine_, periodsLine_}) {
+    timeToLimitLine_ = textLine("timeToLimitLine", 11, FontWeight::regular, ViewColors::secondaryLabel);
+    for (TextLine* line : {actualTokensLine_, breakdownLine_, periodsLine_, timeToLimitLine_}) {
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         lines->addWidget(line);
     }
@@ -194,6 +196,7 @@ void QuotaTab::showSnapshot() {
     actualTokensLine_->setText(ConsoleTexts::actualTokensLine(snapshot));
     breakdownLine_->setText(ConsoleTexts::breakdownLine(snapshot));
     periodsLine_->setText(ConsoleTexts::periodsLine(snapshot));
+    timeToLimitLine_->setText(QString::fromStdString(StatusFigures::timeToLimitText(store_.secondsUntilLimit())));
     clearButton_->setVisible(snapshot.isCalibrated);
     showConversations();
 }

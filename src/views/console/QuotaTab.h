@@ -34,6 +34,8 @@ public:
     TextLine* actualTokensLine() const { return actualTokensLine_; }
     TextLine* breakdownLine() const { return breakdownLine_; }
     TextLine* periodsLine() const { return periodsLine_; }
+    // At the current burn rate, when the five-hour window would be used up.
+    TextLine* timeToLimitLine() const { return timeToLimitLine_; }
     QSlider* syncSlider() const { return syncSlider_; }
     TextLine* syncValue() const { return syncValue_; }
     GlassButton* syncButton() const { return syncButton_; }
@@ -64,6 +66,7 @@ private:
     TextLine* actualTokensLine_ = nullptr;
     TextLine* breakdownLine_ = nullptr;
     TextLine* periodsLine_ = nullptr;
+    TextLine* timeToLimitLine_ = nullptr;
     QSlider* syncSlider_ = nullptr;
     TextLine* syncValue_ = nullptr;
     GlassButton* syncButton_ = nullptr;

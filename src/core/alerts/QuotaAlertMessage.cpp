@@ -1,0 +1,35 @@
+#include "alerts/QuotaAlertMessage.h"
+
+#include "model/StatusFigures.h"
+#include "model/TokenFormatter.h"
+
+namespace halvorn {
+
+namespace {
+
+std::string remainingAndPace(const QuotaSnapshot& snapshot, std::optional<double> secondsUntilLimit) {
+    return "剩余 " + std::to_string(StatusFigures::remainingPercent(snapshot)) + "% · " +
+           StatusFigures::timeToLimitText(secondsUntilLimit);
+}
+
+std::string recoveryText(const QuotaSnapshot& snapshot) {
+    // Without a step in the window the spent share is a calibration fading out: it comes back
+    // gradually, with no first moment to name.
+    if (!snapshot.nextRecoveryInSeconds) return "额度会随时间逐步恢复";
+    return "约 " + TokenFormatter::duration(snapshot.nextRecoveryInSeconds) + " 后开始恢复";
+}
+
+}  // namespace
+
+QuotaAlertMessage quotaAlertMessage(QuotaAlert alert, const QuotaSnapshot& snapshot,
+                                    std::optional<double> secondsUntilLimit) {
+    switch (alert) {
+        case QuotaAlert::below20: return {"额度低于 20%", remainingAndPace(snapshot, secondsUntilLimit)};
+        case QuotaAlert::below10: return {"额度低于 10%", remainingAndPace(snapshot, secondsUntilLimit)};
+        case QuotaAlert::usedUp: return {"额度已用尽", recoveryText(snapshot)};
+        case QuotaAlert::recovered: break;
+    }
+    return {"额度已恢复", remainingAndPace(snapshot, secondsUntilLimit)};
+}
+
+}  // namespace halvorn
