@@ -118,6 +118,24 @@ TEST_F(StoreTest, NewStepPublishesAtOnceAndNothingNewOnlyAfterAMinute) {
     EXPECT_EQ(published.count(), 3) << "60 s after the last publication";
 }
 
+TEST_F(StoreTest, TimeToTheLimitIsReadyWhenTheSnapshotIsPublished) {
+    std::vector<std::optional<double>> heard;
+    QObject::connect(store.get(), &AppStateStore::snapshotChanged,
+                     [&] { heard.push_back(store->secondsUntilLimit()); });
+    store->refreshQuota();
+    finishWork();
+    // 9.7M of the Pro tier's 10M used, the last 5 minutes at 1,000 tokens a second.
+    records = {ConversationRecord{
+        "c1", "title", "Auto", now, {{1, now - 600, 9'400'000, 0, 0, "Auto"}, {2, now - 60, 300'000, 0, 0, "Auto"}}}};
+    now = now + 1;
+    store->refreshQuota();
+    finishWork();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], std::nullopt) << "idle";
+    ASSERT_TRUE(heard[1].has_value());
+    EXPECT_NEAR(*heard[1], 300, 1e-6);
+}
+
 TEST_F(StoreTest, RefreshRequestedWhileOneRunsIsDropped) {
     QSignalSpy refreshing(store.get(), &AppStateStore::isRefreshingChanged);
     store->refreshQuota();

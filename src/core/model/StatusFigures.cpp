@@ -84,4 +84,10 @@ std::string inlineResourceLine(const SystemMetrics& metrics) {
            "%";
 }
 
+std::string timeToLimitText(std::optional<double> secondsUntilLimit) {
+    if (!secondsUntilLimit) return "按当前速度 5 小时内不会用尽";
+    if (*secondsUntilLimit <= 0) return "额度已用尽";
+    return "按当前速度约 " + TokenFormatter::duration(secondsUntilLimit) + " 后用尽";
+}
+
 }  // namespace halvorn::StatusFigures

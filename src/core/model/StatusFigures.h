@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/QuotaSnapshot.h"
@@ -42,5 +43,9 @@ std::string formattedQuota(const QuotaSnapshot& snapshot, QuotaBarFormat format)
 std::string stackedCpuLine(const SystemMetrics& metrics);      // "C 12%"
 std::string stackedMemoryLine(const SystemMetrics& metrics);   // "M 48%"
 std::string inlineResourceLine(const SystemMetrics& metrics);  // "CPU 12% · RAM 48%"
+
+// How long the current pace lasts: "按当前速度约 1h 20m 后用尽", "按当前速度 5 小时内不会用尽"
+// when the limit is not reached within five hours, "额度已用尽" when it already is.
+std::string timeToLimitText(std::optional<double> secondsUntilLimit);
 
 }  // namespace halvorn::StatusFigures

@@ -7,6 +7,7 @@
 
 #include "ActivitySeries.h"
 #include "LocalCalendar.h"
+#include "QuotaRules.h"
 #include "RecentConversations.h"
 #include "model/TokenTotals.h"
 
@@ -14,29 +15,7 @@ namespace halvorn::QuotaCalculator {
 
 namespace {
 
-constexpr double burnRateSpanSeconds = 300;
-constexpr double burnRateMinutes = 5.0;
 constexpr double activityThresholdSeconds = 90;
-constexpr double futureToleranceSeconds = 5;
-constexpr double syncSkewToleranceSeconds = 5;
-constexpr double percentScale = 100;
-
-struct Calibration {
-    bool isCalibrated = false;
-    Instant syncInstant;
-    double syncedPercent = percentScale;
-};
-
-// A user-entered remaining figure counts while it is younger than the window; a sync stamped a
-// little in the future is tolerated as clock skew.
-Calibration calibrationOf(const QuotaSettings& settings, Instant now) {
-    if (!settings.syncedRemainingPercent || !settings.syncTimestamp) return {};
-    const double age = now - *settings.syncTimestamp;
-    if (!(age >= -syncSkewToleranceSeconds && age < rollingWindowSeconds)) return {};
-    const double percent = *settings.syncedRemainingPercent;
-    return Calibration{true, *settings.syncTimestamp,
-                       std::isnan(percent) ? percentScale : std::clamp(percent, 0.0, percentScale)};
-}
 
 struct Anchors {
     Instant windowStart;
