@@ -15,6 +15,7 @@
 #include "posix/RuntimeFiles.h"
 #include "posix/StateFile.h"
 #include "quota/QuotaCalculator.h"
+#include "quota/TimeToLimit.h"
 #include "resources/SystemResourceMonitor.h"
 #include "transcript/TranscriptScanner.h"
 
@@ -62,7 +63,8 @@ StatusState scannedState(const StatusEnvironment& env, const QuotaSettings& sett
     const SystemMetrics metrics = monitor.sample();
     const Instant now = env.scan.clock();
     const QuotaSnapshot snapshot = QuotaCalculator::computeSnapshot(records, settings, now);
-    return makeStatusState(snapshot, metrics, std::nullopt, now, std::nullopt);
+    return makeStatusState(snapshot, metrics, QuotaCalculator::secondsUntilLimit(records, settings, now), now,
+                           std::nullopt);
 }
 
 std::string formatLine(StatusFormat format, const StatusState& state, const QuotaSettings& settings) {

@@ -45,6 +45,7 @@ std::string tooltip(const StatusState& state) {
         lines += "\n回血 " + TokenFormatter::duration(state.nextRecoveryInSeconds) + " · 全部恢复 " +
                  TokenFormatter::duration(state.fullResetInSeconds);
     }
+    lines += "\n" + StatusFigures::timeToLimitText(state.secondsUntilLimit);
     lines += "\n" + StatusFigures::inlineResourceLine(metrics);
     return lines;
 }

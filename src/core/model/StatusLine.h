@@ -16,7 +16,7 @@ namespace halvorn::StatusLine {
 std::string text(const StatusState& state, const QuotaSettings& settings);
 
 // Several lines for a panel's tooltip: the remaining share and its level, usage against the
-// budget, burn rate, recovery, and CPU and memory.
+// budget, burn rate, recovery, the time to the limit, and CPU and memory.
 std::string tooltip(const StatusState& state);
 
 // One line of Waybar's custom-module JSON: "text" as above, "tooltip", "class" the quota level's

@@ -188,15 +188,17 @@ TEST(StatusLineTest, WaybarLineCarriesTextTooltipClassAndPercentage) {
     EXPECT_EQ(module["percentage"], 73);
     EXPECT_EQ(module["tooltip"].get<std::string>(),
               "剩余 73% · 充沛 · 已校准\n5 小时已用 2.65M / 10.0M\n速度 1.3K/分钟\n回血 10m · 全部恢复 2h 5m\n"
-              "CPU 13% · RAM 50%");
+              "按当前速度约 1h 0m 后用尽\nCPU 13% · RAM 50%");
 
     state.isOverQuota = true;
     state.remainingRatio = 0;
     state.nextRecoveryInSeconds.reset();
+    state.secondsUntilLimit = 0;
     const Json over = Json::parse(StatusLine::waybar(state, QuotaSettings{}));
     EXPECT_EQ(over["class"], "over-quota");
     EXPECT_EQ(over["percentage"], 0);
     EXPECT_EQ(over["tooltip"].get<std::string>().find("回血"), std::string::npos);
+    EXPECT_NE(over["tooltip"].get<std::string>().find("\n额度已用尽\n"), std::string::npos);
 }
 
 }  // namespace
