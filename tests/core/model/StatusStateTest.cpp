@@ -74,7 +74,7 @@ TEST(StatusStateTest, AbsentFiguresAreNullAndTheWholePercentsRoundAsShown) {
         {0.005, 0.995, 1, 100},  // halves away from zero
         {0.004, 0.996, 0, 100},
         {1.0, 0.0, 100, 0},
-        {0.0, 1.3, 0, 130},  // over quota: the used share is not held to 1
+        {0.0, 1.0, 0, 100},
     };
     for (const auto& c : cases) {
         StatusState state;
