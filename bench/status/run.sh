@@ -2,7 +2,8 @@
 # `halvorn --status` as a process while an instance runs over 1,000 conversations: its wall time
 # (median of many runs; target under 10 ms) and proof that it opens no transcript (strace counts
 # the files it opens under the data directory; target 0). Also the same figure for `--version`,
-# the floor of starting the program at all, and the instance's cost of writing the state file.
+# the floor of starting the program at all, and the instance's cost of one publication of the
+# state file (encoding and replacing it).
 #
 # Environment: HALVORN_STATUS_BUILD (build dir), HALVORN_BENCH_CORPUS (corpus dir, shared with
 # the other benchmarks, reused when its parameters match), RUNS (default 200).
@@ -23,7 +24,7 @@ echo "== building halvorn (Release) in $build"
 options=(-DCMAKE_BUILD_TYPE=Release -DHALVORN_BENCH=ON)
 [[ -f "$build/CMakeCache.txt" ]] || options+=(-DHALVORN_TESTS=OFF)
 cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
-cmake --build "$build" -j2 --target halvorn halvorn_transcript_corpus halvorn_spawn_timer >/dev/null
+cmake --build "$build" -j2 --target halvorn halvorn_transcript_corpus halvorn_spawn_timer halvorn_state_file_bench >/dev/null
 halvorn="$build/src/app/halvorn"
 generator="$build/bench/transcript/halvorn_transcript_corpus"
 timer="$build/bench/status/halvorn_spawn_timer"
@@ -81,3 +82,6 @@ printf 'halvorn --status                 %6.2f ms median, %6.2f best, %6.2f p90 
 printf 'halvorn --status --format waybar %6.2f ms median\n' "$json_median"
 printf 'halvorn --version (start-up)     %6.2f ms median, %6.2f best\n' "$version_median" "$version_best"
 printf 'files opened under the data dir  %6d (of %d opens)   target 0\n' "$opened" "$all_opens"
+echo
+echo "== one publication of the state file (the instance's main thread)"
+"$build/bench/status/halvorn_state_file_bench" --benchmark_min_time=0.2
