@@ -176,6 +176,7 @@ TEST_F(StatusProgramTest, WithoutAnInstanceScansOnceInEachFormat) {
     storeSettings(settings);
     EXPECT_EQ(status({}).out, "75%\u00B72.50M\n") << "the bar's settings choose the parts";
     EXPECT_FALSE(std::filesystem::exists(folder() / "state.json")) << "a status run publishes nothing";
+    EXPECT_FALSE(std::filesystem::exists(folder() / "instance.lock")) << "and claims no instance";
 }
 
 TEST_F(StatusProgramTest, FormatErrorsAndTheHeadlessReportWinning) {
