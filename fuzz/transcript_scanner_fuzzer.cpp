@@ -1,6 +1,7 @@
 // Writes the input as one conversation's transcript, in two parts with a scan after each, and
 // checks that the scanner (reading in tiny chunks) ends where parsing every complete line of the
-// whole input once would: the same steps, title, model and consumed offset.
+// whole input once would: the same steps, title, model and consumed offset. A second scanner that
+// folds old steps must give the same snapshot as the first.
 
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "quota/QuotaCalculator.h"
 #include "transcript/TranscriptLineParser.h"
 #include "transcript/TranscriptScanner.h"
 
@@ -57,11 +59,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t split = input.empty() ? 0 : (static_cast<size_t>(data[0]) * 7919) % (input.size() + 1);
 
     halvorn::TranscriptScanner scanner(scratch.brain(), nullptr, chunk);
+    halvorn::TranscriptScanner folding(scratch.brain(), nullptr, chunk);
+    // Folds what the corpus stamps before 2025-02-01 on the first scan and before 2025-03-01 on
+    // the second, as steps age in a long run.
+    const halvorn::Instant horizon = *halvorn::parseIso8601("2025-02-01T00:00:00Z");
     write(scratch.transcript(), input.substr(0, split), std::ios::trunc);
     scanner.scanAll();
+    folding.scanAll(horizon);
     write(scratch.transcript(), input.substr(split), std::ios::app);
     const auto records = scanner.scanAll();
     if (records.size() != 1) std::abort();
+    const auto foldedRecords = folding.scanAll(horizon + 28 * 86400);
+    for (const double later : {0.0, 86400.0, 400 * 86400.0}) {
+        const halvorn::Instant now = horizon + 28 * 86400 + halvorn::TranscriptScanner::foldMarginSeconds + later;
+        if (!(halvorn::QuotaCalculator::computeSnapshot(foldedRecords, {}, now) ==
+              halvorn::QuotaCalculator::computeSnapshot(records, {}, now))) {
+            std::abort();
+        }
+    }
 
     halvorn::CachedTranscript expected;
     expected.lastModifiedAt = scanner.cachedTranscript("conversation")->lastModifiedAt;

@@ -21,7 +21,8 @@ DumpOutcome dump(const HeadlessDumpEnvironment& env) {
     // sleep_for runs on the steady clock and resumes after interruptions, as the CPU baseline wants.
     std::this_thread::sleep_for(env.settleDelay);
 
-    const std::vector<ConversationRecord> records = scanner.scanAll();
+    // Steps older than the report's week are only summed: months of history stay cheap.
+    const std::vector<ConversationRecord> records = scanner.scanAll(TranscriptScanner::foldHorizon(env.clock()));
     const SystemMetrics metrics = monitor.sample();
     const QuotaSettings settings =
         env.userDefaults ? settingsOrDefaults(env.userDefaults->string(settingsDefaultsKey)) : QuotaSettings{};

@@ -16,7 +16,10 @@ AppStateStore& AppStateStore::shared() {
         // touched only by its own executor.
         auto scanner = std::make_shared<TranscriptScanner>(parts.brainDirectory);
         auto monitor = std::make_shared<SystemResourceMonitor>(makeProcHostStatistics());
-        parts.scanAll = [scanner] { return scanner->scanAll(); };
+        // Steps older than any period a snapshot shows are folded, on each scan as they age.
+        parts.scanAll = [scanner, clock = parts.clock] {
+            return scanner->scanAll(TranscriptScanner::foldHorizon(clock()));
+        };
         parts.sample = [monitor] { return monitor->sample(); };
         parts.scanExecutor = SerialExecutor::makeThreadExecutor();
         parts.sampleExecutor = SerialExecutor::makeThreadExecutor();

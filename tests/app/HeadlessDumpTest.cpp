@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "ChildProcess.h"
 #include "StoreHarness.h"
 #include "TemporaryDirectory.h"
+#include "model/Instant.h"
 #include "model/SettingsDocument.h"
 #include "xdg/JsonFileUserDefaults.h"
 
@@ -149,6 +151,41 @@ TEST_F(HeadlessProgramTest, TranscriptTimeBeyondYear9999StillGivesTheReport) {
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     // Stamped with the file's time instead, so it counts in the window.
     EXPECT_EQ(Json::parse(result.out)["quotaSnapshot"]["totals5h"]["stepCount"], 1);
+}
+
+// Steps older than the week are kept only as sums; the report still counts them in each
+// conversation's total and latest instant.
+TEST_F(HeadlessProgramTest, OldStepsStillCountInTheirConversations) {
+    const Instant now = Instant::now();
+    const auto line = [](int index, Instant at, int input) {
+        return R"({"step_index":)" + std::to_string(index) + R"(,"input_tokens":)" + std::to_string(input) +
+               R"(,"created_at":")" + *formatIso8601Utc(at) + "\"}\n";
+    };
+    const auto transcript = [&](const std::string& id) {
+        const auto logs = home.path() / ".gemini" / "morvanta" / "brain" / id / ".system_generated" / "logs";
+        std::filesystem::create_directories(logs);
+        return logs / "transcript.jsonl";
+    };
+    std::ofstream(transcript("long")) << line(1, now - 40 * 86400, 100) + line(2, now - 30 * 86400, 200) +
+                                             line(3, now - 60, 5) + line(4, now - 20 * 86400, 1000);
+    const auto old = transcript("old");
+    std::ofstream(old) << line(1, now - 20 * 86400, 7) + line(2, now - 19 * 86400, 8);
+    const auto fileTime = static_cast<time_t>((now - 25 * 86400).unixSeconds());
+    const timespec times[2] = {{fileTime, 0}, {fileTime, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+
+    const auto result = run({"--dump-json"});
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const Json report = Json::parse(result.out);
+    const Json& snapshot = report["quotaSnapshot"];
+    EXPECT_EQ(snapshot["totals7d"]["stepCount"], 1);
+    const Json& recent = snapshot["recentConversations"];
+    ASSERT_EQ(recent.size(), 2u) << result.out;
+    EXPECT_EQ(recent[0]["id"], "long");
+    EXPECT_EQ(recent[0]["totalActualTokens"], 1305);
+    EXPECT_EQ(recent[1]["id"], "old");
+    EXPECT_EQ(recent[1]["totalActualTokens"], 15);
+    EXPECT_EQ(recent[1]["lastActiveAt"], *formatIso8601Utc(now - 19 * 86400)) << "its last step, not its file time";
 }
 
 TEST_F(HeadlessProgramTest, ReadsTheSettingsTheStoreWrote) {

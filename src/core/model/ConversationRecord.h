@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FoldedSteps.h"
 #include "Instant.h"
 #include "ModelName.h"
 #include "SharedString.h"
@@ -16,6 +17,12 @@ struct ConversationRecord {
     ModelName currentModel = "Auto";
     Instant lastModifiedAt;
     StepList steps;  // in transcript line order; shared with the scanner's cache, copied on change
+    // The steps before `steps` in line order that were too old to keep one by one; empty unless
+    // the scanner was asked to fold.
+    FoldedSteps foldedSteps;
+
+    // Whether any step was recorded, kept or folded.
+    bool hasSteps() const { return !steps.empty() || !foldedSteps.empty(); }
 
     bool operator==(const ConversationRecord&) const = default;
 };

@@ -90,11 +90,19 @@ Json encodeList(const List& list, InstantForm form) {
 }
 
 Json encode(const ConversationRecord& v, InstantForm form) {
-    return Json{{"id", v.id.str()},
-                {"title", v.title.str()},
-                {"currentModel", v.currentModel.str()},
-                {"lastModifiedAt", instantJson(v.lastModifiedAt, form)},
-                {"steps", encodeList(v.steps, form)}};
+    Json json{{"id", v.id.str()},
+              {"title", v.title.str()},
+              {"currentModel", v.currentModel.str()},
+              {"lastModifiedAt", instantJson(v.lastModifiedAt, form)},
+              {"steps", encodeList(v.steps, form)}};
+    // Only a folded record has the key, so an unfolded one keeps exactly the five keys it always had.
+    if (!v.foldedSteps.empty()) {
+        json["foldedSteps"] = Json{{"count", v.foldedSteps.count},
+                                   {"actualTokens", v.foldedSteps.actualTokens},
+                                   {"newestTimestamp", instantJson(v.foldedSteps.newestTimestamp, form)},
+                                   {"lastTimestamp", instantJson(v.foldedSteps.lastTimestamp, form)}};
+    }
+    return json;
 }
 
 Json encode(const QuotaSnapshot& v, InstantForm form) {
@@ -195,6 +203,14 @@ std::optional<ConversationRecord> fromJson(const Json& json, InstantForm form) {
     v.title = SharedString(std::move(title));
     v.currentModel = ModelName(model);
     v.steps = StepList(std::move(steps));
+    if (const Json* folded = find(json, "foldedSteps"); folded != nullptr && !folded->is_null()) {
+        if (!requiredInt64(*folded, "count", v.foldedSteps.count) || v.foldedSteps.count < 1 ||
+            !requiredInt64(*folded, "actualTokens", v.foldedSteps.actualTokens) ||
+            !readInstant(*folded, "newestTimestamp", v.foldedSteps.newestTimestamp, form) ||
+            !readInstant(*folded, "lastTimestamp", v.foldedSteps.lastTimestamp, form)) {
+            return std::nullopt;
+        }
+    }
     return v;
 }
 

@@ -48,6 +48,22 @@ void StepList::clear() {
     }
 }
 
+void StepList::eraseFront(size_t count) {
+    if (count == 0 || !block_) return;
+    if (count >= size()) {
+        clear();
+        return;
+    }
+    if (block_->references.load(std::memory_order_acquire) == 1) {
+        block_->steps.erase(block_->steps.begin(), block_->steps.begin() + static_cast<std::ptrdiff_t>(count));
+        return;
+    }
+    auto copy = std::make_unique<Block>();
+    copy->steps.assign(block_->steps.begin() + static_cast<std::ptrdiff_t>(count), block_->steps.end());
+    release();
+    block_ = copy.release();
+}
+
 void StepList::shrink_to_fit() {
     if (block_ && block_->references.load(std::memory_order_acquire) == 1) block_->steps.shrink_to_fit();
 }

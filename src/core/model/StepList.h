@@ -59,6 +59,9 @@ public:
     void push_back(const StepUsage& step) { own(1).push_back(step); }
     void reserve(size_t count);
     void clear();
+    // Removes the first `count` elements (all of them when fewer). A shared list gets a copy of
+    // the rest, with no spare room; an own one keeps its capacity for what follows.
+    void eraseFront(size_t count);
     // Gives spare capacity back; left alone while shared, where it would cost a copy.
     void shrink_to_fit();
 

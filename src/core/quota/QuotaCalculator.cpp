@@ -114,10 +114,12 @@ QuotaSnapshot computeSnapshot(const std::vector<ConversationRecord>& records, co
 
     for (size_t recordIndex = 0; recordIndex < records.size(); ++recordIndex) {
         const ConversationRecord& record = records[recordIndex];
-        if (record.steps.empty()) continue;
+        if (!record.hasSteps()) continue;
         ConversationTally tally{recordIndex, record.lastModifiedAt, 0, 0, 0};
-        int64_t recordActual = 0;
-        double newestStep = -std::numeric_limits<double>::infinity();
+        // Folded steps come first in line order and lie outside every period: only their sums
+        // take part, and the kept steps continue them in the same order.
+        int64_t recordActual = record.foldedSteps.actualTokens;
+        double newestStep = record.foldedSteps.newestTimestamp.secondsSinceReferenceDate;
 
         for (const StepUsage& step : record.steps) {
             const Instant t = step.timestamp;

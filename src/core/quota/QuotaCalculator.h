@@ -15,7 +15,8 @@ namespace halvorn::QuotaCalculator {
 inline constexpr double rollingWindowSeconds = 18000;
 
 // Pure: reads only its arguments (and the local time zone), so it may run on any thread. One
-// pass over all steps, with no allocation per step; it never fails.
+// pass over all steps, with no allocation per step; it never fails. A record's folded steps take
+// part through their sums only, which is exact while they are older than the week of `now`.
 QuotaSnapshot computeSnapshot(const std::vector<ConversationRecord>& records, const QuotaSettings& settings,
                               Instant now);
 

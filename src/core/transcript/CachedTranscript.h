@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StepIndexSet.h"
+#include "model/FoldedSteps.h"
 #include "model/Instant.h"
 #include "model/ModelName.h"
 #include "model/SharedString.h"
@@ -25,6 +26,7 @@ struct CachedTranscript {
     StepIndexSet seenStepIndices;
     int64_t syntheticStepCounter = 0;  // synthetic indices handed out so far, across scans
     StepList steps;                    // in line order; records handed out share it
+    FoldedSteps foldedSteps;           // the old steps before `steps`; their indices stay in the set
 
     bool operator==(const CachedTranscript&) const = default;
 };

@@ -35,7 +35,8 @@ const char* findLineFeed(const char* from, const char* end) {
 
 TranscriptReader::TranscriptReader(size_t chunkBytes) : chunkBytes_(std::max<size_t>(chunkBytes, 64)) {}
 
-void TranscriptReader::readIncrementalBytes(int fd, CachedTranscript& state, TranscriptLineParser& parser) {
+void TranscriptReader::readIncrementalBytes(int fd, CachedTranscript& state, TranscriptLineParser& parser,
+                                            Instant foldBefore) {
     if (!buffer_) {
         try {
             buffer_ = std::make_unique_for_overwrite<char[]>(2 * chunkBytes_ + TranscriptLineParser::paddingBytes);
@@ -109,6 +110,7 @@ void TranscriptReader::readIncrementalBytes(int fd, CachedTranscript& state, Tra
             lineBegin = p = lineFeed + 1;
         }
         lineStart = bufferOffset + static_cast<uint64_t>(lineBegin - begin);
+        foldStepsBefore(foldBefore, state.steps, state.foldedSteps);
 
         // The incomplete last line moves to the front and is scanned again once more of it is in.
         const auto tail = static_cast<size_t>(end - lineBegin);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -27,8 +28,10 @@ public:
     explicit TranscriptReader(size_t chunkBytes = defaultChunkBytes);
 
     // Reads from the open descriptor `fd` until its end or a read error, advancing
-    // `state.lastByteOffset` over every line consumed.
-    void readIncrementalBytes(int fd, CachedTranscript& state, TranscriptLineParser& parser);
+    // `state.lastByteOffset` over every line consumed. After every chunk the leading steps stamped
+    // before `foldBefore` are folded, so a transcript of millions of old steps never holds them all.
+    void readIncrementalBytes(int fd, CachedTranscript& state, TranscriptLineParser& parser,
+                              Instant foldBefore = Instant{-std::numeric_limits<double>::infinity()});
 
     // Bytes read so far, over the reader's life.
     uint64_t bytesRead() const { return bytesRead_; }

@@ -66,9 +66,10 @@ TranscriptScanner::TranscriptScanner(std::filesystem::path brainDirectoryURL,
       opener_(opener ? std::move(opener) : makePosixFileOpener()),
       reader_(chunkBytes) {}
 
-std::vector<ConversationRecord> TranscriptScanner::scanAll() {
+std::vector<ConversationRecord> TranscriptScanner::scanAll(Instant foldBefore) {
     try {
         ++scanNumber_;
+        foldBefore_ = foldBefore;
         listed_.clear();
         cursor_ = 0;
         const Directory directory(brainDirectoryURL_);
@@ -160,6 +161,7 @@ void TranscriptScanner::examine(int directoryFd, const char* name, std::string& 
         entry.id = unicode::repairedUtf8(name);
         entry.fallbackTitle = fallbackTitle(entry.id);
     } else if (entry.state.modificationDate == modified && entry.state.lastByteOffset == size) {
+        foldOldSteps(entry.state);  // steps that aged since the last scan
         results.push_back(buildRecord(entry.id, entry.fallbackTitle, entry.state));
         return;
     }
@@ -172,6 +174,7 @@ void TranscriptScanner::examine(int directoryFd, const char* name, std::string& 
     state.modificationDate = modified;
     state.lastModifiedAt = modified;
     if (state.lastByteOffset < size) readNewBytes(directoryFd, relativePath.c_str(), state);
+    foldOldSteps(state);
     results.push_back(buildRecord(entry.id, entry.fallbackTitle, entry.state));
 }
 
@@ -181,7 +184,11 @@ void TranscriptScanner::readNewBytes(int directoryFd, const char* relativePath, 
     // Only regular files: a FIFO or a device put in a transcript's place would block or never end.
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    reader_.readIncrementalBytes(file.get(), state, parser_);
+    reader_.readIncrementalBytes(file.get(), state, parser_, foldBefore_);
+}
+
+void TranscriptScanner::foldOldSteps(CachedTranscript& state) const {
+    foldStepsBefore(foldBefore_, state.steps, state.foldedSteps);
     // Steps live as long as the scanner; spare capacity beyond an eighth is given back.
     if (state.steps.capacity() - state.steps.size() > state.steps.size() / 8 + 8) state.steps.shrink_to_fit();
 }
@@ -197,13 +204,16 @@ std::string TranscriptScanner::fallbackTitle(const std::string& id) {
 ConversationRecord TranscriptScanner::buildRecord(const SharedString& id, const SharedString& fallbackTitle,
                                                   const CachedTranscript& cached) {
     // The later of the file's modification instant and the last recorded step's time.
-    const Instant lastStep = cached.steps.empty() ? cached.lastModifiedAt : cached.steps.back().timestamp;
+    const Instant lastStep = !cached.steps.empty()         ? cached.steps.back().timestamp
+                             : !cached.foldedSteps.empty() ? cached.foldedSteps.lastTimestamp
+                                                           : cached.lastModifiedAt;
     return ConversationRecord{
         .id = id,
         .title = cached.title ? *cached.title : fallbackTitle,
         .currentModel = cached.currentModel,
         .lastModifiedAt = lastStep >= cached.lastModifiedAt ? lastStep : cached.lastModifiedAt,
         .steps = cached.steps,
+        .foldedSteps = cached.foldedSteps,
     };
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,7 +35,19 @@ public:
 
     // One full scan, in the order the directory lists its entries. Never fails: an unreadable
     // data directory gives no records and forgets every transcript.
-    std::vector<ConversationRecord> scanAll();
+    std::vector<ConversationRecord> scanAll() { return scanAll(Instant{-std::numeric_limits<double>::infinity()}); }
+
+    // The same, keeping only sums (FoldedSteps) of each transcript's leading steps stamped before
+    // `foldBefore`, while reading and again as steps age on later scans. The records give the same
+    // snapshot as unfolded ones for any instant whose week starts after `foldBefore`; the caller
+    // passes foldHorizon(now) with its own clock.
+    std::vector<ConversationRecord> scanAll(Instant foldBefore);
+
+    // Eight days before `now`: the week of a snapshot starts at most seven days and two hours
+    // (across daylight-saving changes) before its instant, so a folded step stays out of it with
+    // most of a day to spare for a computation made at a clock reading before the scan's.
+    static constexpr double foldMarginSeconds = 8 * 86400.0;
+    static Instant foldHorizon(Instant now) { return now - foldMarginSeconds; }
 
     // The record of one transcript's state; the title falls back to "会话 " and the first six
     // characters of the id.
@@ -65,6 +78,7 @@ private:
     void examine(int directoryFd, const char* name, std::string& relativePath,
                  std::vector<ConversationRecord>& results);
     void readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state);
+    void foldOldSteps(CachedTranscript& state) const;
     static std::string fallbackTitle(const std::string& id);
     static ConversationRecord buildRecord(const SharedString& id, const SharedString& fallbackTitle,
                                           const CachedTranscript& cached);
@@ -83,6 +97,7 @@ private:
     TranscriptLineParser parser_;
     TranscriptReader reader_;
     uint64_t scanNumber_ = 0;
+    Instant foldBefore_{-std::numeric_limits<double>::infinity()};  // of the scan under way
 };
 
 }  // namespace halvorn

@@ -56,6 +56,13 @@ TEST(RecordJsonTest, EveryRecordRoundTrips) {
     const SystemMetrics metrics = SystemMetrics::make(t0, 0.5, 17179869184ull, 34359738368ull);
     EXPECT_EQ(fromJson<StepUsage>(*toJson(step)), step);
     EXPECT_EQ(fromJson<ConversationRecord>(*toJson(record)), record);
+    EXPECT_FALSE(toJson(record)->contains("foldedSteps")) << "an unfolded record keeps its five keys";
+    ConversationRecord folded = record;
+    folded.foldedSteps = FoldedSteps{3, 4500, t0 - 86400, t0 - 90000};
+    EXPECT_EQ(fromJson<ConversationRecord>(*toJson(folded)), folded);
+    EXPECT_EQ(fromJson<ConversationRecord>(*toJson(folded, InstantForm::secondsSinceReferenceDate),
+                                           InstantForm::secondsSinceReferenceDate),
+              folded);
     EXPECT_EQ(fromJson<SystemMetrics>(*toJson(metrics)), metrics);
     const HeadlessDumpReport report{sampleSnapshot(), metrics};
     const auto decoded = fromJson<HeadlessDumpReport>(*toJson(report));
@@ -113,6 +120,15 @@ TEST(RecordJsonTest, OptionalKeysMayBeMissingOrNullButNotMistyped) {
     Json nested = *toJson(sampleSnapshot());
     nested["buckets5h"][1].erase("label");
     EXPECT_FALSE(fromJson<QuotaSnapshot>(nested)) << "a bad list element fails the whole snapshot";
+
+    const ConversationRecord record{"id-1", "t", "Auto", t0, {}, FoldedSteps{2, 10, t0, t0}};
+    const Json folded = *toJson(record);
+    EXPECT_EQ(fromJson<ConversationRecord>(with(folded, "foldedSteps", nullptr)),
+              (ConversationRecord{"id-1", "t", "Auto", t0, {}}));
+    Json partial = folded;
+    partial["foldedSteps"].erase("lastTimestamp");
+    EXPECT_FALSE(fromJson<ConversationRecord>(partial)) << "a fold is read whole or not at all";
+    EXPECT_FALSE(fromJson<ConversationRecord>(with(folded, "foldedSteps", Json{{"count", 0}})));
 
     Json metrics = *toJson(SystemMetrics::make(t0, 0.5, 1, 2));
     metrics["memoryUsedBytes"] = -1;

@@ -35,6 +35,22 @@ TEST(StepListTest, CopiesShareUntilOneChangesThenDiffer) {
     EXPECT_EQ(snapshot.size(), 2U);
 }
 
+TEST(StepListTest, ErasingTheFrontLeavesSharingCopiesAlone) {
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{9}}) {
+        for (const bool shared : {false, true}) {
+            StepList list{stepAt(1), stepAt(2), stepAt(3), stepAt(4)};
+            const StepList other = shared ? list : StepList{};
+            list.eraseFront(count);
+            std::vector<int64_t> kept;
+            for (const StepUsage& step : list) kept.push_back(step.stepIndex);
+            std::vector<int64_t> expected;
+            for (int64_t i = static_cast<int64_t>(count) + 1; i <= 4; ++i) expected.push_back(i);
+            EXPECT_EQ(kept, expected) << count << (shared ? " shared" : "");
+            EXPECT_EQ(other.size(), shared ? 4U : 0U) << count;
+        }
+    }
+}
+
 TEST(StepListTest, ComparesElementsWhateverTheStorage) {
     const struct {
         const char* name;

@@ -150,6 +150,34 @@ TEST_F(TranscriptReaderTest, LinesBeyondTheDecodeBoundAreStillCounted) {
     }
 }
 
+// Old steps are folded after every chunk, not once the whole file is in: a transcript of
+// millions of old steps must never hold them all.
+TEST_F(TranscriptReaderTest, OldStepsAreFoldedChunkByChunk) {
+    const Instant old = *parseIso8601("2025-01-01T00:00:00Z");
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text += R"({"step_index":)" + std::to_string(i) +
+                R"(,"created_at":"2025-01-01T00:00:00Z","input_tokens":2})"
+                "\n";
+    }
+    text += R"({"step_index":5000,"created_at":"2025-03-01T00:00:00Z","output_tokens":3})"
+            "\n";
+    text += R"({"step_index":17,"created_at":"2025-03-01T00:00:00Z","output_tokens":4})"
+            "\n";  // a folded index
+    write(text);
+    TranscriptReader reader(512);
+    CachedTranscript state;
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    reader.readIncrementalBytes(fd.get(), state, parser, old + 1);
+
+    EXPECT_EQ(state.foldedSteps, (FoldedSteps{3000, 6000, old, old}));
+    ASSERT_EQ(state.steps.size(), 1U);  // the repeat of index 17 is still a duplicate
+    EXPECT_EQ(state.steps[0].stepIndex, 5000);
+    EXPECT_EQ(state.seenStepIndices.size(), 3001U);
+    EXPECT_LT(state.steps.capacity(), 64U) << "at most a chunk's steps were ever held";
+    EXPECT_EQ(state.lastByteOffset, text.size());
+}
+
 TEST_F(TranscriptReaderTest, ReadFailureConsumesNothing) {
     write("{\"output_tokens\":1}\n");
     const FileDescriptor directoryFd(::open(directory.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

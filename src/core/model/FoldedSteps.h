@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "Instant.h"
+#include "StepList.h"
+#include "StepUsage.h"
+
+namespace halvorn {
+
+// The leading steps of a conversation (in line order) that are too old for any period a snapshot
+// reports, kept only as what a snapshot still needs of them: how many there were, their actual
+// tokens, their latest instant and the instant of the last one. Months of history then cost a few
+// bytes per conversation instead of a record per step.
+//
+// Contract: every folded step is older than the week start of any instant the record is computed
+// for, so it counts in no period. Folding a leading run keeps the sums in line order, so a folded
+// record gives exactly the snapshot of the unfolded one.
+struct FoldedSteps {
+    int64_t count = 0;
+    int64_t actualTokens = 0;  // saturating, summed in line order from 0
+    // The running std::max of the timestamps from -infinity, as the quota pass takes it: a
+    // not-a-number timestamp never wins.
+    Instant newestTimestamp{-std::numeric_limits<double>::infinity()};
+    Instant lastTimestamp;  // of the last folded step in line order; meaningful when count > 0
+
+    bool empty() const { return count == 0; }
+    void add(const StepUsage& step);
+
+    bool operator==(const FoldedSteps&) const = default;
+};
+
+// Folds the leading steps stamped strictly before `horizon`, up to the first that is not (a
+// not-a-number timestamp stops the run too), and removes them from `steps`. Returns how many were
+// folded. A horizon of -infinity folds nothing.
+size_t foldStepsBefore(Instant horizon, StepList& steps, FoldedSteps& folded);
+
+}  // namespace halvorn
