@@ -59,7 +59,7 @@ StatusState scannedState(const StatusEnvironment& env, const QuotaSettings& sett
     TranscriptScanner scanner(env.scan.brainDirectory);
     SystemResourceMonitor monitor(env.scan.makeHostStatistics(), env.scan.clock);
     std::this_thread::sleep_for(env.scan.settleDelay);
-    const std::vector<ConversationRecord> records = scanner.scanAll();
+    const std::vector<ConversationRecord> records = scanner.scanAll(TranscriptScanner::foldHorizon(env.scan.clock()));
     const SystemMetrics metrics = monitor.sample();
     const Instant now = env.scan.clock();
     const QuotaSnapshot snapshot = QuotaCalculator::computeSnapshot(records, settings, now);
