@@ -23,6 +23,7 @@ packages=(
   xvfb xauth openbox tint2 x11-utils xdotool dbus dbus-x11 xfce4-panel xfconf xcompmgr x11-apps
   gnome-shell gnome-shell-extension-appindicator sway waybar grim dunst
   time faketime  # the benchmarks: a child's peak memory, a pinned clock
+  strace  # the status benchmark: which files a run opens
 )
 
 case "${1:-test}" in

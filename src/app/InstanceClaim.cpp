@@ -69,6 +69,11 @@ InstanceClaim::Outcome InstanceClaim::handOff(std::chrono::milliseconds limit) {
     // The holder may still be on its way to listening; it is asked again until the limit.
     const auto deadline = std::chrono::steady_clock::now() + limit;
     do {
+        // `halvorn --status` peeks at the lock for an instant; what looked taken may be free now.
+        if (::flock(lock_.get(), LOCK_EX | LOCK_NB) == 0) {
+            listen();
+            return Outcome::primary;
+        }
         QLocalSocket socket;
         socket.connectToServer(socketName(socketFile()));
         if (socket.waitForConnected(500)) {

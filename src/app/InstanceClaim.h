@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include "posix/FileDescriptor.h"
+#include "posix/RuntimeFiles.h"
 
 class QLocalServer;
 
@@ -36,8 +37,8 @@ public:
 
     std::function<void()> onReopen;
 
-    std::filesystem::path lockFile() const { return directory_ / "instance.lock"; }
-    std::filesystem::path socketFile() const { return directory_ / "instance.socket"; }
+    std::filesystem::path lockFile() const { return directory_ / platform::instanceLockFileName; }
+    std::filesystem::path socketFile() const { return directory_ / platform::instanceSocketFileName; }
 
 private:
     bool takeLock();

@@ -58,6 +58,4 @@ std::unique_ptr<StatusItem> makeStatusItem() { return std::make_unique<TrayStatu
 
 std::filesystem::path applicationSupportDirectory() { return xdg::dataHome(); }
 
-std::filesystem::path runtimeDirectory() { return xdg::runtimeDirectory(); }
-
 }  // namespace halvorn::platform

@@ -37,7 +37,4 @@ std::unique_ptr<StatusItem> makeStatusItem();
 // Where the program keeps files of its own: $XDG_DATA_HOME (~/.local/share).
 std::filesystem::path applicationSupportDirectory();
 
-// The user's folder for sockets and locks of running programs; empty when there is none.
-std::filesystem::path runtimeDirectory();
-
 }  // namespace halvorn::platform

@@ -17,7 +17,7 @@ CommandLineMode modeOf(std::vector<std::string> arguments) {
     return commandLineMode(argv);
 }
 
-TEST(CommandLineTest, DumpWinsThenTheFirstOfVersionAndHelp) {
+TEST(CommandLineTest, DumpWinsThenTheFirstOfVersionHelpAndStatus) {
     using enum CommandLineMode;
     const struct {
         std::vector<std::string> arguments;
@@ -32,6 +32,10 @@ TEST(CommandLineTest, DumpWinsThenTheFirstOfVersionAndHelp) {
         {{"--version", "--dump-json"}, headlessDump},
         {{"--help", "a", "--dump-json"}, headlessDump},
         {{"--VERSION", "-h", "-v", "--help=1", "--version "}, interactive},
+        {{"--format", "json", "--status"}, status},
+        {{"--status", "--version"}, status},
+        {{"--status", "--dump-json"}, headlessDump},
+        {{"--Status", "--status=1"}, interactive},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -58,7 +62,8 @@ TEST(CommandLineTest, ProgramPrintsVersionAndHelp) {
     } cases[] = {
         {{"--version"}, "halvorn " HALVORN_VERSION "\n"},
         {{"ignored", "--version", "--help"}, "halvorn " HALVORN_VERSION "\n"},
-        {{"--help"}, "用法：halvorn [--dump-json | --version | --help]\n"},
+        {{"--help"},
+         "用法：halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --version | --help]\n"},
     };
     for (const auto& c : cases) {
         const auto result = testing::runProgram(HALVORN_EXECUTABLE, c.arguments, environment, scratch.path());

@@ -825,5 +825,82 @@ TEST_F(WaybarEndToEndTest, ShowsTheWidePictureWithLightTextsWithoutX) {
     save("popover", shot);
 }
 
+// A Waybar custom module fed by `halvorn --status --format waybar --watch`, beside the tray item:
+// the figures show (scanned) before the program runs, keep showing from its state file once it
+// does, and the module takes the level's class. Waybar starts the module as the desktop's user,
+// so the program runs as that user too: the state file is private to its owner.
+TEST_F(WaybarEndToEndTest, CustomModuleShowsTheFiguresBesideTheTrayItem) {
+    prefix = "waybar-module";
+    ::chmod(scratch.path().c_str(), 0711);
+    desktopHome = scratch.path() / "desktop";
+    std::filesystem::create_directories(desktopHome);
+    std::filesystem::copy(home / ".gemini", desktopHome / ".gemini", std::filesystem::copy_options::recursive);
+    writeFile(desktopHome / ".config/sway/config", "output HEADLESS-1 resolution 1024x600 bg #204060 solid_color\n");
+    writeFile(desktopHome / ".config/waybar/config", std::string(R"({"layer": "top", "position": "top", "height": 30,
+ "modules-right": ["custom/halvorn", "tray"],
+ "custom/halvorn": {"exec": ")") + HALVORN_EXECUTABLE + R"( --status --format waybar --watch", "return-type": "json"},
+ "tray": {"icon-size": 22, "spacing": 8}})");
+    // Each level its own colour, so the screenshot tells which class the module took.
+    writeFile(desktopHome / ".config/waybar/style.css",
+              "* { font-family: sans-serif; font-size: 13px; }\nwindow#waybar { background: #1e1e2e; }\n"
+              "#custom-halvorn { margin: 0 10px; }\n#custom-halvorn.ample { color: #1fd6ad; }\n"
+              "#custom-halvorn.moderate { color: #faa329; }\n#custom-halvorn.low { color: #fa5761; }\n");
+    for (const auto& folder : {desktopHome, runtime}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            ::chown(entry.path().c_str(), 65534, 65534);
+        }
+        ::chown(folder.c_str(), 65534, 65534);
+    }
+
+    host.push_back(std::make_unique<testing::ChildProcess>(
+        asDesktopUser({"/usr/bin/sway", "-c", (desktopHome / ".config/sway/config").string()}), waylandEnvironment(),
+        testing::ChildOutput::log(screenshots / "waybar-module-sway.log")));
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(runtime / "wayland-1"); }, 60s))
+        << "sway did not start; see " << (screenshots / "waybar-module-sway.log");
+    host.push_back(
+        std::make_unique<testing::ChildProcess>(asDesktopUser({"/usr/bin/waybar"}), waylandEnvironment(),
+                                                testing::ChildOutput::log(screenshots / "waybar-module-waybar.log")));
+    ASSERT_TRUE(waitUntil([&] { return testing::serviceOwned(*observer, testing::watcherService); }, 60s))
+        << "waybar runs no tray watcher; see " << (screenshots / "waybar-module-waybar.log");
+
+    // The module's text in the level's colour ("ample": 84 % left), right of the bar's middle.
+    const QColor ample(0x1f, 0xd6, 0xad);
+    const auto amplePixels = [&](const QImage& shot) {
+        int count = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = shot.width() / 2; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - ample.red()) + std::abs(c.green() - ample.green()) +
+                        std::abs(c.blue() - ample.blue()) <
+                    40) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    };
+    QImage before;
+    ASSERT_TRUE(waitUntil([&] { return !(before = grab("before")).isNull() && amplePixels(before) > 20; }, 60s))
+        << "the module shows the scanned figures before the program runs";
+    save("scanned", before.copy(QRect(0, 0, before.width(), 40)));
+
+    halvorn = std::make_unique<testing::ChildProcess>(
+        asDesktopUser({"/usr/bin/env", "-u", "QT_QPA_PLATFORM", HALVORN_EXECUTABLE}), waylandEnvironment(),
+        testing::ChildOutput::log(screenshots / "waybar-module-halvorn.log"));
+    ASSERT_TRUE(waitUntil([&] { return fileContains(runtime / "halvorn/state.json", "\"remainingPercent\":84"); }, 60s))
+        << "the program publishes its figures; see " << (screenshots / "waybar-module-halvorn.log");
+    const QRect bar(0, 0, before.width(), 30);
+    QImage shot;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shot = grab("item");
+            const QRect drawn = testing::changedArea(before, shot, bar);
+            return drawn.width() > 2 * 22 && amplePixels(shot) > 20;
+        },
+        60s))
+        << "the tray item appears beside the module, which keeps its figures";
+    save("bar", shot.copy(QRect(0, 0, shot.width(), 40)));
+}
+
 }  // namespace
 }  // namespace halvorn

@@ -18,6 +18,12 @@ std::filesystem::path absoluteFromEnvironment(const char* name) {
     return value;
 }
 
+bool isPrivateFolder(const std::filesystem::path& dir) {
+    struct stat info {};
+    return ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+           (info.st_mode & 077) == 0;
+}
+
 }  // namespace
 
 std::filesystem::path configHome() {
@@ -31,18 +37,15 @@ std::filesystem::path dataHome() {
 }
 
 std::filesystem::path runtimeDirectory() {
-    if (auto dir = absoluteFromEnvironment("XDG_RUNTIME_DIR"); !dir.empty()) return dir;
+    // The variable is trusted only when it names a folder of ours that nobody else can enter, as
+    // the conventions promise: sockets, locks and the state file go there.
+    if (auto dir = absoluteFromEnvironment("XDG_RUNTIME_DIR"); !dir.empty() && isPrivateFolder(dir)) return dir;
     // A shared temporary folder: another user could have made the name first, so it is trusted
     // only when it is ours and closed to others.
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("halvorn-" + std::to_string(::getuid()));
     ::mkdir(dir.c_str(), 0700);
-    struct stat info {};
-    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0) {
-        return {};
-    }
-    return dir;
+    return isPrivateFolder(dir) ? dir : std::filesystem::path{};
 }
 
 }  // namespace halvorn::xdg

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Instant.h"
+#include "QuotaSnapshot.h"
+#include "SystemMetrics.h"
+
+namespace halvorn {
+
+// The figures the running program hands to other programs (panels, scripts) through its state
+// file, and that `--status` prints: one published snapshot and the latest resource sample.
+struct StatusState {
+    static constexpr int64_t formatVersion = 1;
+
+    double remainingRatio = 1;
+    double usedRatio = 0;
+    int64_t actualTokens5h = 0;  // input plus output tokens of the five-hour window
+    double budget5h = 0;
+    bool isOverQuota = false;
+    bool isCalibrated = false;
+    bool isActivelyRunning = false;
+    double burnRateTokensPerMinute = 0;
+    std::optional<double> nextRecoveryInSeconds;
+    std::optional<double> fullResetInSeconds;
+    std::optional<double> secondsUntilLimit;  // absent: not within five hours
+    double cpuUsageRatio = 0;
+    uint64_t memoryUsedBytes = 0;
+    uint64_t memoryTotalBytes = 0;
+    Instant updatedAt;
+    std::optional<int64_t> pid;  // the running program that wrote it; absent when scanned on the spot
+
+    bool operator==(const StatusState&) const = default;
+};
+
+StatusState makeStatusState(const QuotaSnapshot& snapshot, const SystemMetrics& metrics,
+                            std::optional<double> secondsUntilLimit, Instant updatedAt, std::optional<int64_t> pid);
+
+// The state's figures as a snapshot and a sample again, so the shared figure functions
+// (StatusFigures) work on it. Fields the state does not carry are left at their defaults.
+QuotaSnapshot quotaFigures(const StatusState& state);
+SystemMetrics metricsFigures(const StatusState& state);
+
+// One line of compact JSON with sorted keys, no line feed: "version" 1, the ratios and their
+// whole percents as shown, the figures above (absent optionals as null) and the instant as
+// ISO 8601 ("updatedAt") and whole unix seconds ("updatedAtUnix"). Nothing when the instant
+// cannot be written.
+std::optional<std::string> encodeStatusState(const StatusState& state);
+
+// All or nothing: a document of another version, or one missing a figure or holding one of the
+// wrong type, gives nothing. The whole percents are derived, so they are not read back.
+std::optional<StatusState> decodeStatusState(std::string_view text);
+
+}  // namespace halvorn
