@@ -21,16 +21,19 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Runs the real program with HOME pointing at a fresh folder.
+// Runs the real program with HOME and the runtime folder pointing at fresh folders, so an
+// interactive start never meets another test's instance.
 class HeadlessProgramTest : public ::testing::Test {
 protected:
     testing::ProgramResult run(const std::vector<std::string>& arguments,
                                std::chrono::milliseconds limit = std::chrono::seconds(60),
                                const std::string& stdoutPath = {}) {
-        return testing::runProgram(
-            HALVORN_EXECUTABLE, arguments,
-            {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", ""}, {"QT_QPA_PLATFORM", "offscreen"}}, scratch.path(),
-            limit, stdoutPath);
+        return testing::runProgram(HALVORN_EXECUTABLE, arguments,
+                                   {{"HOME", home.path().string()},
+                                    {"XDG_CONFIG_HOME", ""},
+                                    {"XDG_RUNTIME_DIR", runtime.path().string()},
+                                    {"QT_QPA_PLATFORM", "offscreen"}},
+                                   scratch.path(), limit, stdoutPath);
     }
 
     void storeSettings(const std::string& document) {
@@ -47,6 +50,7 @@ protected:
 
     testing::TemporaryDirectory home;
     testing::TemporaryDirectory scratch;
+    testing::TemporaryDirectory runtime;
 };
 
 TEST_F(HeadlessProgramTest, EmptyHomePrintsTheDefaultReport) {
