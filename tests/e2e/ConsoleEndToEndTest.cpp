@@ -83,8 +83,7 @@ protected:
     void SetUp() override {
         home = scratch.path() / "home";
         runtime = scratch.path() / "run";
-        std::filesystem::create_directories(runtime);
-        ::chmod(runtime.c_str(), 0700);
+        testing::makePrivateFolder(runtime);
         std::filesystem::create_directories(screenshots);
         std::string error;
         ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
@@ -100,17 +99,9 @@ protected:
     }
 
     std::map<std::string, std::string> environment() const {
-        return {{"HOME", home.string()},
-                {"XDG_CONFIG_HOME", (home / ".config").string()},
-                {"XDG_DATA_HOME", (home / ".local/share").string()},
-                {"XDG_CACHE_HOME", (home / ".cache").string()},
-                {"XDG_RUNTIME_DIR", runtime.string()},
-                {"DISPLAY", display},
-                {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
-                {"NO_AT_BRIDGE", "1"},
-                {"GSETTINGS_BACKEND", "memory"},
-                {"QT_QPA_PLATFORM", "xcb"},
-                {"LC_ALL", "C.UTF-8"}};
+        auto environment = testing::userEnvironment(home, runtime, display, bus.address());
+        environment["QT_QPA_PLATFORM"] = "xcb";
+        return environment;
     }
 
     // The panel sits at the bottom, out of the centred console's way.

@@ -19,6 +19,26 @@
 
 namespace halvorn::testing {
 
+std::map<std::string, std::string> userEnvironment(const std::filesystem::path& home,
+                                                   const std::filesystem::path& runtime, const std::string& display,
+                                                   const std::string& busAddress) {
+    return {{"HOME", home.string()},
+            {"XDG_CONFIG_HOME", (home / ".config").string()},
+            {"XDG_DATA_HOME", (home / ".local/share").string()},
+            {"XDG_CACHE_HOME", (home / ".cache").string()},
+            {"XDG_RUNTIME_DIR", runtime.string()},
+            {"DISPLAY", display},
+            {"DBUS_SESSION_BUS_ADDRESS", busAddress},
+            {"NO_AT_BRIDGE", "1"},
+            {"GSETTINGS_BACKEND", "memory"},
+            {"LC_ALL", "C.UTF-8"}};
+}
+
+void makePrivateFolder(const std::filesystem::path& path) {
+    std::filesystem::create_directories(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+}
+
 namespace {
 
 struct Connection {

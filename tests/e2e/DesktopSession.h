@@ -28,6 +28,15 @@ struct WindowInfo {
     uint32_t pid = 0;
 };
 
+// What a program the user starts on the test desktop sees: its own home (with the XDG folders
+// inside) and runtime folder, the test's display and session bus, no accessibility bridge,
+// settings kept in memory, a UTF-8 locale.
+std::map<std::string, std::string> userEnvironment(const std::filesystem::path& home,
+                                                   const std::filesystem::path& runtime, const std::string& display,
+                                                   const std::string& busAddress);
+// Makes `path` a folder only its owner may enter, as a runtime folder must be.
+void makePrivateFolder(const std::filesystem::path& path);
+
 // Every window on the display, parents before children.
 std::vector<WindowInfo> listWindows(const std::string& display);
 QImage screenshot(const std::string& display);

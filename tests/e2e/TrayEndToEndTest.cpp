@@ -69,8 +69,7 @@ protected:
     void SetUp() override {
         home = scratch.path() / "home";
         runtime = scratch.path() / "run";
-        std::filesystem::create_directories(runtime);
-        ::chmod(runtime.c_str(), 0700);
+        testing::makePrivateFolder(runtime);
         std::filesystem::create_directories(scratch.path() / "tmp");
         std::filesystem::create_directories(screenshots);
 
@@ -115,18 +114,10 @@ protected:
 
     // What every program of this desktop sees: the fixture's home, display and bus.
     std::map<std::string, std::string> desktopEnvironment() const {
-        return {{"HOME", home.string()},
-                {"XDG_CONFIG_HOME", (home / ".config").string()},
-                {"XDG_DATA_HOME", (home / ".local/share").string()},
-                {"XDG_CACHE_HOME", (home / ".cache").string()},
-                {"XDG_RUNTIME_DIR", runtime.string()},
-                // The single-instance socket lives in the temporary folder: one per test.
-                {"TMPDIR", (scratch.path() / "tmp").string()},
-                {"DISPLAY", display},
-                {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
-                {"NO_AT_BRIDGE", "1"},
-                {"GSETTINGS_BACKEND", "memory"},
-                {"LC_ALL", "C.UTF-8"}};
+        auto environment = testing::userEnvironment(home, runtime, display, bus.address());
+        // The single-instance socket lives in the temporary folder: one per test.
+        environment["TMPDIR"] = (scratch.path() / "tmp").string();
+        return environment;
     }
 
     void startHost(const std::vector<std::string>& argv, const std::string& logName) {
