@@ -4,6 +4,9 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "QtText.h"
+#include "model/SettingsEnums.h"
+
 namespace halvorn {
 
 // A segmented picker with one light capsule that glides from the old choice to the new one.
@@ -50,5 +53,16 @@ private:
     double highlightPosition_ = 0;
     QVariantAnimation glide_;
 };
+
+// A control named `name` offering every case of the settings enumeration `E`, by its display name.
+template <typename E>
+GlidingSegmentedControl* enumControl(const char* name) {
+    auto* control = new GlidingSegmentedControl;
+    control->setObjectName(QString::fromLatin1(name));
+    QStringList labels;
+    for (E value : allCases<E>()) labels << toQString(displayName(value));
+    control->setItems(labels);
+    return control;
+}
 
 }  // namespace halvorn

@@ -57,4 +57,12 @@ void TextLine::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(rect()), static_cast<int>(alignment_) | Qt::TextSingleLine, shown);
 }
 
+TextLine* textLine(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color,
+                   const QString& text) {
+    auto* line = new TextLine(size, weight, std::move(color));
+    line->setObjectName(QString::fromLatin1(name));
+    line->setText(text);
+    return line;
+}
+
 }  // namespace halvorn

@@ -46,4 +46,8 @@ private:
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
+// A new line named `name` (so tests and the screenshot programs can find it), showing `text`.
+TextLine* textLine(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color,
+                   const QString& text = {});
+
 }  // namespace halvorn

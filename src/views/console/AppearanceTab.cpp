@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "AppStateStore.h"
+#include "QtText.h"
 #include "SectionCard.h"
 #include "SymbolCell.h"
 #include "ToggleRow.h"
@@ -24,26 +25,6 @@
 namespace halvorn {
 
 namespace {
-
-QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-TextLine* textLine(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color,
-                   const QString& text = {}) {
-    auto* line = new TextLine(size, weight, std::move(color));
-    line->setObjectName(QString::fromLatin1(name));
-    line->setText(text);
-    return line;
-}
-
-template <typename E>
-GlidingSegmentedControl* enumControl(const char* name) {
-    auto* control = new GlidingSegmentedControl;
-    control->setObjectName(QString::fromLatin1(name));
-    QStringList labels;
-    for (E value : allCases<E>()) labels << toQString(displayName(value));
-    control->setItems(labels);
-    return control;
-}
 
 // The custom icon's badge on its faint rounded tile.
 class BadgeTile : public QWidget {

@@ -13,13 +13,14 @@
 
 #include "AppChip.h"
 #include "AppStateStore.h"
-#include "HorizontalWheelScroll.h"
+#include "QtText.h"
 #include "SectionCard.h"
 #include "ToggleRow.h"
 #include "ViewColors.h"
 #include "components/GlassButton.h"
 #include "components/GlidingSegmentedControl.h"
 #include "components/HairlineDivider.h"
+#include "components/HorizontalWheelScroll.h"
 #include "components/ResourceBarRow.h"
 #include "components/TextLine.h"
 #include "model/StatusFigures.h"
@@ -28,26 +29,6 @@
 namespace halvorn {
 
 namespace {
-
-QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-TextLine* textLine(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color,
-                   const QString& text = {}) {
-    auto* line = new TextLine(size, weight, std::move(color));
-    line->setObjectName(QString::fromLatin1(name));
-    line->setText(text);
-    return line;
-}
-
-template <typename E>
-GlidingSegmentedControl* enumControl(const char* name) {
-    auto* control = new GlidingSegmentedControl;
-    control->setObjectName(QString::fromLatin1(name));
-    QStringList labels;
-    for (E value : allCases<E>()) labels << toQString(displayName(value));
-    control->setItems(labels);
-    return control;
-}
 
 // A caption, a flexible space, then the control at the trailing edge.
 QHBoxLayout* captionRow(const char* name, const QString& caption, QWidget* control) {

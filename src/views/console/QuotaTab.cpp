@@ -13,6 +13,7 @@
 #include "BudgetSlider.h"
 #include "ConsoleDrafts.h"
 #include "ConsoleTexts.h"
+#include "QtText.h"
 #include "SectionCard.h"
 #include "ViewColors.h"
 #include "components/GlassButton.h"
@@ -25,16 +26,6 @@
 namespace halvorn {
 
 namespace {
-
-QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-TextLine* textLine(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color,
-                   const QString& text = {}) {
-    auto* line = new TextLine(size, weight, std::move(color));
-    line->setObjectName(QString::fromLatin1(name));
-    line->setText(text);
-    return line;
-}
 
 // A figure of fixed width with its text at the trailing edge, so the row does not shift as it
 // changes. The box is `width` wide, or as wide as `widest` needs where the desktop's font is

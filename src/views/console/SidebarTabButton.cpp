@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "QtText.h"
 #include "SymbolImages.h"
 #include "ViewColors.h"
 #include "ViewFonts.h"
@@ -19,8 +20,6 @@ constexpr double spacing = 8;
 constexpr double horizontalInset = 10;
 constexpr double verticalInset = 8;
 constexpr double cornerRadius = 11;
-
-QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

@@ -18,11 +18,11 @@
 #include "components/GlassCard.h"
 #include "components/GlidingSegmentedControl.h"
 #include "components/HairlineDivider.h"
+#include "components/HorizontalWheelScroll.h"
 #include "components/ResourceBarRow.h"
 #include "components/SpecularRingGauge.h"
 #include "components/StatusDot.h"
 #include "components/TextLine.h"
-#include "console/HorizontalWheelScroll.h"
 #include "popover/CalibrationBadge.h"
 #include "popover/PopoverTexts.h"
 #include "popover/RunningAppTile.h"
@@ -36,14 +36,6 @@ TextLine::ColorFromPalette secondaryText() { return ViewColors::secondaryLabel; 
 TextLine::ColorFromPalette tertiaryText() { return ViewColors::tertiaryLabel; }
 TextLine::ColorFromPalette fixedColor(QColor color) {
     return [color](const QPalette&) { return color; };
-}
-
-TextLine* textLine(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color,
-                   const QString& text = {}) {
-    auto* line = new TextLine(size, weight, std::move(color));
-    line->setObjectName(QString::fromLatin1(name));
-    line->setText(text);
-    return line;
 }
 
 QVBoxLayout* cardLayout(QWidget* card, int spacing) {

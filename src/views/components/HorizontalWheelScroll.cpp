@@ -1,4 +1,4 @@
-#include "console/HorizontalWheelScroll.h"
+#include "components/HorizontalWheelScroll.h"
 
 #include <cmath>
 #include <cstdlib>
