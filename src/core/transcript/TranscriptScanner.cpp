@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
+#include <numeric>
 
 #include "TranscriptTags.h"
 #include "model/UnicodeText.h"
@@ -64,12 +68,22 @@ TranscriptScanner::TranscriptScanner(std::filesystem::path brainDirectoryURL,
                                      std::shared_ptr<TranscriptFileOpener> opener, size_t chunkBytes)
     : brainDirectoryURL_(std::move(brainDirectoryURL)),
       opener_(opener ? std::move(opener) : makePosixFileOpener()),
-      reader_(chunkBytes) {}
+      reader_(chunkBytes),
+      chunkBytes_(chunkBytes) {}
+
+TranscriptScanner::~TranscriptScanner() = default;
+
+uint64_t TranscriptScanner::bytesRead() const {
+    uint64_t bytes = reader_.bytesRead();
+    for (const auto& context : contexts_) bytes += context->reader.bytesRead();
+    return bytes;
+}
 
 std::vector<ConversationRecord> TranscriptScanner::scanAll() {
     try {
         ++scanNumber_;
         listed_.clear();
+        pending_.clear();
         cursor_ = 0;
         const Directory directory(brainDirectoryURL_);
         if (!directory.get()) {
@@ -93,6 +107,7 @@ std::vector<ConversationRecord> TranscriptScanner::scanAll() {
             if (entry->d_name[0] == '.' || !isDirectory(directoryFd, *entry)) continue;
             examine(directoryFd, entry->d_name, relativePath, results);
         }
+        readPending(directoryFd, results);
         // Every cached entry met in this scan is listed once: equal counts mean none went away.
         if (listed_.size() != cache_.size()) {
             std::erase_if(cache_, [this](const auto& item) { return item.second.lastSeenScan != scanNumber_; });
@@ -108,6 +123,7 @@ std::vector<ConversationRecord> TranscriptScanner::scanAll() {
 }
 
 void TranscriptScanner::forgetAll() {
+    pending_.clear();
     cache_.clear();
     listed_.clear();
     previousListing_.clear();
@@ -171,17 +187,61 @@ void TranscriptScanner::examine(int directoryFd, const char* name, std::string& 
     }
     state.modificationDate = modified;
     state.lastModifiedAt = modified;
-    if (state.lastByteOffset < size) readNewBytes(directoryFd, relativePath.c_str(), state);
+    if (state.lastByteOffset < size) {
+        // Read once the listing is done, possibly on another thread; the record waits for it.
+        pending_.push_back(PendingRead{&entry, relativePath, results.size(), size - state.lastByteOffset});
+        results.emplace_back();
+        return;
+    }
     results.push_back(buildRecord(entry.id, entry.fallbackTitle, entry.state));
 }
 
-void TranscriptScanner::readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state) {
+void TranscriptScanner::readPending(int directoryFd, std::vector<ConversationRecord>& results) {
+    const uint64_t bytes = std::accumulate(pending_.begin(), pending_.end(), uint64_t{0},
+                                           [](uint64_t sum, const PendingRead& read) { return sum + read.bytes; });
+    const size_t workers = std::min(parallelism_.workers, pending_.size());
+    if (workers <= 1 || (bytes < parallelism_.minimumBytes && pending_.size() < parallelism_.minimumFiles)) {
+        for (PendingRead& read : pending_) {
+            readNewBytes(directoryFd, read.relativePath.c_str(), read.entry->state, parser_, reader_);
+        }
+    } else {
+        while (contexts_.size() + 1 < workers) contexts_.push_back(std::make_unique<ReadContext>(chunkBytes_));
+        // The largest first, so no thread is left with a big transcript at the end while the
+        // others wait; which thread reads which does not change any record.
+        std::vector<size_t> order(pending_.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [this](size_t a, size_t b) { return pending_[a].bytes > pending_[b].bytes; });
+        std::atomic<size_t> next = 0;
+        std::atomic<bool> failed = false;
+        workers_.run(workers, [&](size_t worker) {
+            TranscriptLineParser& parser = worker == 0 ? parser_ : contexts_[worker - 1]->parser;
+            TranscriptReader& reader = worker == 0 ? reader_ : contexts_[worker - 1]->reader;
+            try {
+                for (size_t i = next++; i < order.size() && !failed; i = next++) {
+                    PendingRead& read = pending_[order[i]];
+                    readNewBytes(directoryFd, read.relativePath.c_str(), read.entry->state, parser, reader);
+                }
+            } catch (...) {
+                failed = true;
+            }
+        });
+        if (failed) throw std::bad_alloc();  // as on one thread: the scan starts over next time
+    }
+    for (const PendingRead& read : pending_) {
+        results[read.slot] = buildRecord(read.entry->id, read.entry->fallbackTitle, read.entry->state);
+    }
+    pending_.clear();
+}
+
+void TranscriptScanner::readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state,
+                                     TranscriptLineParser& parser, TranscriptReader& reader) {
     const FileDescriptor file = opener_->openForReading(directoryFd, relativePath);
     if (!file.valid()) return;  // tried again on the next scan
     // Only regular files: a FIFO or a device put in a transcript's place would block or never end.
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    reader_.readIncrementalBytes(file.get(), state, parser_);
+    reader.readIncrementalBytes(file.get(), state, parser);
     // Steps live as long as the scanner; spare capacity beyond an eighth is given back.
     if (state.steps.capacity() - state.steps.size() > state.steps.size() / 8 + 8) state.steps.shrink_to_fit();
 }
