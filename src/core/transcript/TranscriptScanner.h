@@ -81,6 +81,15 @@ private:
         uint64_t bytes;  // to read, as far as the size told
     };
 
+    // A transcript met by a scan that starts with nothing cached: examined and read as one piece
+    // of work, on any thread, then moved into the cache in listing order.
+    struct NewTranscript {
+        std::string name;
+        std::string relativePath;
+        Entry entry;
+        bool found = false;  // its metadata could be read: it has a record
+    };
+
     // What one reading thread reuses from transcript to transcript.
     struct ReadContext {
         TranscriptLineParser parser;
@@ -93,6 +102,11 @@ private:
     void examine(int directoryFd, const char* name, std::string& relativePath,
                  std::vector<ConversationRecord>& results);
     void readPending(int directoryFd, std::vector<ConversationRecord>& results);
+    void readNew(int directoryFd, std::vector<ConversationRecord>& results);
+    void examineNew(int directoryFd, NewTranscript& transcript, TranscriptLineParser& parser, TranscriptReader& reader);
+    // Runs work(item, parser, reader) for every item on up to `workers` threads, each item on one.
+    template <typename Item, typename Work>
+    void spread(std::vector<Item>& items, const std::vector<size_t>& order, size_t workers, const Work& work);
     void readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state, TranscriptLineParser& parser,
                       TranscriptReader& reader);
     static std::string fallbackTitle(const std::string& id);
@@ -113,7 +127,8 @@ private:
     TranscriptLineParser parser_;
     TranscriptReader reader_;
     uint64_t scanNumber_ = 0;
-    std::vector<PendingRead> pending_;  // of the scan under way, in listing order
+    std::vector<PendingRead> pending_;    // of the scan under way, in listing order
+    std::vector<NewTranscript> newOnes_;  // of a scan that started with nothing cached, in listing order
     ScanParallelism parallelism_ = ScanParallelism::forThisMachine();
     size_t chunkBytes_;
     std::vector<std::unique_ptr<ReadContext>> contexts_;  // of the threads beside the scanning one
