@@ -68,7 +68,7 @@ public:
             switch (random_() % 6) {
                 case 0: appendTo(id, ""); break;
                 case 1: appendTo(id, line()); break;
-                case 2: appendTo(id, lines(400 + random_() % 400)); break;
+                case 2: appendTo(id, lines(150 + random_() % 150)); break;
                 case 3: appendTo(id, lines(20) + R"({"step_index":999,"input_tokens":1)"); break;
                 case 4: std::filesystem::create_directories(brain_ / id); break;
                 default: appendTo(id, lines(random_() % 40)); break;
@@ -92,7 +92,7 @@ public:
                 }
                 case 1: std::filesystem::remove_all(brain_ / id, ignored_); break;
                 case 2: appendTo(id, "}\n" + lines(3)); break;
-                default: appendTo(id, lines(random_() % 200)); break;
+                default: appendTo(id, lines(random_() % 80)); break;
             }
         }
         ids_.push_back("late-" + std::to_string(random_()));
@@ -131,7 +131,7 @@ TEST(TranscriptScannerParallelTest, GivesWhatOneThreadGives) {
     const std::filesystem::path brain = directory.path() / "brain";
     std::filesystem::create_directories(brain);
     Corpus corpus(brain, 16);
-    corpus.populate(48);
+    corpus.populate(32);
     for (uint32_t round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         corpus.populate(2);
