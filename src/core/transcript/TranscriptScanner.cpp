@@ -97,7 +97,7 @@ std::vector<ConversationRecord> TranscriptScanner::scanAll() {
         std::string relativePath;
         // Nothing cached (the first scan, above all): every transcript is new and read whole, so
         // when there are many, examining and reading each is one piece of work for the threads.
-        const bool startsCold = cache_.empty();
+        const bool startsCold = cache_.empty() && parallelism_.workers > 1;
         for (;;) {
             errno = 0;
             const dirent* entry = ::readdir(directory.get());
@@ -117,8 +117,7 @@ std::vector<ConversationRecord> TranscriptScanner::scanAll() {
             }
             examine(directoryFd, entry->d_name, relativePath, results);
         }
-        if (startsCold && parallelism_.workers > 1 &&
-            newOnes_.size() >= std::max<size_t>(parallelism_.minimumFiles, 2)) {
+        if (startsCold && newOnes_.size() >= std::max<size_t>(parallelism_.minimumFiles, 2)) {
             readNew(directoryFd, results);
         } else {
             // Few enough to examine here, as any rescan does; their reading may still be spread.
@@ -267,6 +266,7 @@ void TranscriptScanner::readNew(int directoryFd, std::vector<ConversationRecord>
         examineNew(directoryFd, added, parser, reader);
     });
     results.reserve(newOnes_.size());
+    cache_.reserve(newOnes_.size());
     for (NewTranscript& added : newOnes_) {
         if (!added.found) continue;
         bool inserted = false;
