@@ -18,7 +18,7 @@ run_packages=(
 packages=(
   git clang-format
   desktop-file-utils appstream lintian dpkg-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev time bc
   clang libclang-rt-14-dev
   xvfb xauth openbox tint2 x11-utils xdotool dbus dbus-x11 xfce4-panel xfconf xcompmgr x11-apps
   gnome-shell gnome-shell-extension-appindicator sway waybar grim dunst

@@ -4,12 +4,17 @@
 //   scan_bench rescan DIR   the best of several rescans of an unchanged corpus by a warm scanner,
 //                           alternating with passes of stat() over every transcript
 //   scan_bench markers DIR  in-memory speed of each marker search the processor runs
+//   scan_bench floor DIR    the single-thread read floor: every transcript read in 1 MiB pread
+//                           chunks and searched for the three markers, best of ROUNDS
 //
 // Prints "key value" lines for run.sh to read.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -73,6 +78,12 @@ size_t recordBytes(const std::vector<halvorn::ConversationRecord>& records, cons
 int cold(const std::filesystem::path& directory) {
     const size_t before = residentBytes();
     halvorn::TranscriptScanner scanner(directory);
+    // HALVORN_BENCH_WORKERS=1 measures the scan on one thread.
+    if (const char* workers = std::getenv("HALVORN_BENCH_WORKERS")) {
+        halvorn::ScanParallelism parallelism = scanner.parallelism();
+        parallelism.workers = static_cast<size_t>(std::max(1, std::atoi(workers)));
+        scanner.setParallelism(parallelism);
+    }
     const auto start = Clock::now();
     const auto records = scanner.scanAll();
     const double elapsed = seconds(start);
@@ -81,6 +92,7 @@ int cold(const std::filesystem::path& directory) {
     const size_t peak = peakResidentBytes();
     const size_t kept = scanner.cachedStepBytes() + recordBytes(records, scanner);
     std::printf("cold_seconds %.4f\n", elapsed);
+    std::printf("worker_threads %zu\n", scanner.workerThreadCount() + 1);
     std::printf("bytes_read %llu\n", static_cast<unsigned long long>(scanner.bytesRead()));
     std::printf("conversations %zu\nsteps %zu\n", records.size(), steps);
     std::printf("peak_rss_mib %.1f\nbaseline_rss_mib %.1f\n", peak / 1048576.0, before / 1048576.0);
@@ -184,11 +196,65 @@ int markers(const std::filesystem::path& directory) {
     return 0;
 }
 
+// What any scan must at least do, on one thread: list the data directory, then read every
+// transcript in 1 MiB chunks and find the lines holding a marker (going on after a marked line's
+// end, as the scanner does). No decoding, no records.
+double floorPass(const std::filesystem::path& directory, size_t& markedLines, uint64_t& bytes) {
+    const auto start = Clock::now();
+    constexpr size_t kChunk = size_t{1} << 20;
+    static std::vector<char> buffer(kChunk);
+    markedLines = 0;
+    bytes = 0;
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return -1;
+    const int dirFd = ::dirfd(dir);
+    std::string path;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        path.assign(entry->d_name).append("/.system_generated/logs/transcript.jsonl");
+        const int fd = ::openat(dirFd, path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        for (off_t offset = 0;;) {
+            const ssize_t n = ::pread(fd, buffer.data(), kChunk, offset);
+            if (n <= 0) break;
+            offset += n;
+            bytes += static_cast<uint64_t>(n);
+            const char* end = buffer.data() + n;
+            for (const char* p = buffer.data(); p < end;) {
+                const halvorn::MarkerHit hit = halvorn::findLineFeedOrMarker(p, end);
+                if (hit.position == end) break;
+                markedLines += hit.isMarker;
+                const void* lineFeed =
+                    hit.isMarker ? std::memchr(hit.position, '\n', end - hit.position) : hit.position;
+                if (!lineFeed) break;
+                p = static_cast<const char*>(lineFeed) + 1;
+            }
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return seconds(start);
+}
+
+int readFloor(const std::filesystem::path& directory) {
+    double best = 1e9;
+    size_t marked = 0;
+    uint64_t bytes = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const double elapsed = floorPass(directory, marked, bytes);
+        if (elapsed < 0) return 1;
+        best = std::min(best, elapsed);
+    }
+    std::printf("floor_seconds %.4f\nfloor_bytes %llu\nfloor_marked_lines %zu\n", best,
+                static_cast<unsigned long long>(bytes), marked);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: %s cold|rescan|markers DIR [ROUNDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s cold|rescan|markers|floor DIR [ROUNDS]\n", argv[0]);
         return 2;
     }
     if (argc == 4) rounds = std::max(1, std::atoi(argv[3]));
@@ -205,6 +271,7 @@ int main(int argc, char** argv) {
     if (mode == "cold") return cold(argv[2]);
     if (mode == "rescan") return rescan(argv[2]);
     if (mode == "markers") return markers(argv[2]);
+    if (mode == "floor") return readFloor(argv[2]);
     std::fprintf(stderr, "unknown mode %s\n", argv[1]);
     return 2;
 }

@@ -1,5 +1,7 @@
 #include "HeadlessDump.h"
 
+#include <functional>
+#include <memory>
 #include <semaphore>
 #include <thread>
 
@@ -15,7 +17,9 @@ namespace {
 
 enum class DumpOutcome { printed, encodeFailed, writeFailed };
 
-DumpOutcome dump(const HeadlessDumpEnvironment& env) {
+// `finish` is called once the outcome is known; what runs after it only lets go of the scan's
+// state and touches nothing the caller owns.
+void dump(const HeadlessDumpEnvironment& env, const std::function<void(DumpOutcome)>& finish) {
     TranscriptScanner scanner(env.brainDirectory);
     SystemResourceMonitor monitor(env.makeHostStatistics(), env.clock);
     // sleep_for runs on the steady clock and resumes after interruptions, as the CPU baseline wants.
@@ -29,24 +33,35 @@ DumpOutcome dump(const HeadlessDumpEnvironment& env) {
     const QuotaSnapshot snapshot = QuotaCalculator::computeSnapshot(records, settings, env.clock());
 
     const auto text = encodeReport(HeadlessDumpReport{snapshot, metrics});
-    if (!text) return DumpOutcome::encodeFailed;
+    if (!text) {
+        finish(DumpOutcome::encodeFailed);
+        return;
+    }
     // A closed pipe or a full disk must not pass for a printed report.
     const bool written = std::fwrite(text->data(), 1, text->size(), env.out) == text->size() &&
                          std::fputc('\n', env.out) != EOF && std::fflush(env.out) == 0 && !std::ferror(env.out);
-    return written ? DumpOutcome::printed : DumpOutcome::writeFailed;
+    finish(written ? DumpOutcome::printed : DumpOutcome::writeFailed);
 }
 
 }  // namespace
 
 int runHeadlessDump(const HeadlessDumpEnvironment& environment) {
-    std::binary_semaphore finished(0);
-    DumpOutcome outcome = DumpOutcome::printed;
-    std::thread task([&] {
-        outcome = dump(environment);
-        finished.release();
+    struct Result {
+        std::binary_semaphore finished{0};
+        DumpOutcome outcome = DumpOutcome::printed;
+    };
+    const auto result = std::make_shared<Result>();
+    std::thread task([result, &environment] {
+        dump(environment, [&](DumpOutcome outcome) {
+            result->outcome = outcome;
+            result->finished.release();
+        });
     });
-    finished.acquire();
-    task.join();
+    result->finished.acquire();
+    // The report is out: the process ends without waiting for the task to free the state of
+    // every transcript it read (many thousands of them take a noticeable while).
+    task.detach();
+    const DumpOutcome outcome = result->outcome;
 
     switch (outcome) {
         case DumpOutcome::printed: return 0;

@@ -1,5 +1,7 @@
 #include "UnicodeText.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -116,9 +118,122 @@ size_t characterCount(std::string_view text) {
     return counted;
 }
 
+namespace {
+
+// A character that takes part in no grapheme rule: between two of them there is always a
+// boundary, whatever surrounds them. Most text (Latin, CJK ideographs, most emoji) is made of them.
+bool joinsNothing(UChar32 c) { return c >= 0 && u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER; }
+
+size_t utf8Length(const icu::UnicodeString& text, int32_t end) {
+    std::string out;
+    text.tempSubString(0, end).toUTF8String(out);
+    return out.size();
+}
+
+}  // namespace
+
+CharacterBreaker::CharacterBreaker() = default;
+
+CharacterBreaker::~CharacterBreaker() = default;
+
+std::optional<CharacterCut> CharacterBreaker::cut(std::string_view text, size_t count, bool complete) {
+    // Quick path: while every code point joins nothing, each one is a character.
+    const auto length = static_cast<int32_t>(text.size());
+    size_t n = 0;
+    int32_t i = 0;
+    bool simple = true;
+    while (simple && i < length) {
+        const int32_t start = i;
+        simple = joinsNothing(nextCodePoint(text, i));
+        if (simple && n == count) return CharacterCut{static_cast<size_t>(start), true};
+        ++n;
+    }
+    if (simple) {
+        if (!complete) return std::nullopt;
+        return CharacterCut{text.size(), false};
+    }
+
+    const icu::UnicodeString u = fromUtf8(text);
+    if (!iterator_ && !unavailable_) {
+        UErrorCode status = U_ZERO_ERROR;
+        iterator_.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) iterator_.reset();
+        unavailable_ = !iterator_;
+    }
+    int32_t position = 0;
+    n = 0;
+    const auto next = [&](int32_t from) -> int32_t {
+        if (iterator_) return iterator_->next();
+        return from < u.length() ? u.moveIndex32(from, 1) : icu::BreakIterator::DONE;
+    };
+    if (iterator_) {
+        iterator_->setText(u);
+        position = iterator_->first();
+    }
+    while (n < count) {
+        const int32_t boundary = next(position);
+        if (boundary == icu::BreakIterator::DONE) break;
+        position = boundary;
+        ++n;
+    }
+    if (n < count) {
+        if (!complete) return std::nullopt;
+        return CharacterCut{text.size(), false};
+    }
+    if (complete) return CharacterCut{utf8Length(u, position), position < u.length()};
+    // The text may go on: the cut holds only if a whole character is seen after it.
+    const int32_t after = next(position);
+    if (after == icu::BreakIterator::DONE || after >= u.length()) return std::nullopt;
+    return CharacterCut{utf8Length(u, position), true};
+}
+
+bool WhitespaceFolder::appendTo(std::string& out, size_t bytes) {
+    const size_t target = out.size() + std::min(bytes, SIZE_MAX - out.size());
+    const auto length = static_cast<int32_t>(text_.size());
+    auto i = static_cast<int32_t>(position_);
+    while (i < length && out.size() < target) {
+        const int32_t start = i;
+        const UChar32 c = nextCodePoint(text_, i);
+        if (c >= 0 && u_isUWhiteSpace(c)) {
+            pendingSpace_ = started_;
+            continue;
+        }
+        if (pendingSpace_) out.push_back(' ');
+        pendingSpace_ = false;
+        started_ = true;
+        out.append(text_.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+    }
+    position_ = static_cast<size_t>(i);
+    return i >= length;
+}
+
+bool isValidUtf8(std::string_view text) {
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        if (static_cast<unsigned char>(text[static_cast<size_t>(i)]) < 0x80) {
+            ++i;
+        } else if (nextCodePoint(text, i) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string prefixCharacters(std::string_view text, size_t count) {
-    const std::string valid = repairedUtf8(text);
-    return valid.substr(0, characterBoundary(valid, count, nullptr));
+    CharacterBreaker breaker;
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t end = 0;
+    size_t wanted = 4 * count + 16;
+    for (;;) {
+        // Grown a whole code point (or ill-formed sequence) at a time, so the piece decodes as the
+        // start of the whole text does.
+        while (end < length && static_cast<size_t>(end) < wanted) nextCodePoint(text, end);
+        const bool complete = end >= length;
+        const std::string valid = repairedUtf8(text.substr(0, static_cast<size_t>(end)));
+        if (const auto cut = breaker.cut(valid, count, complete)) return valid.substr(0, cut->bytes);
+        wanted = 2 * static_cast<size_t>(end);
+    }
 }
 
 std::string repairedUtf8(std::string_view bytes) {

@@ -14,7 +14,7 @@ public:
     virtual ~TranscriptFileOpener() = default;
 
     // Opens `relativePath`, taken from the open directory `directoryFd`, read-only; an invalid
-    // descriptor on failure.
+    // descriptor on failure. Called from several threads at once while a scan reads in parallel.
     virtual FileDescriptor openForReading(int directoryFd, const char* relativePath) = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "TranscriptMarkers.h"
 #include "TranscriptTags.h"
 #include "model/Instant.h"
+#include "model/UnicodeText.h"
 
 namespace halvorn {
 
@@ -88,6 +89,7 @@ struct TranscriptLineParser::Impl {
     simdjson::dom::parser json;
     std::vector<char> padded;  // a copy of a line handed in without padding
     ModelSelectionExtractor modelSelection;
+    unicode::CharacterBreaker titleBreaker;
 
     void apply(const RawLine& line, CachedTranscript& state);
 };
@@ -101,7 +103,7 @@ void TranscriptLineParser::Impl::apply(const RawLine& line, CachedTranscript& st
         if (auto model = modelSelection.extractModelSelection(*line.content)) {
             state.currentModel = ModelName(*model);
         }
-        if (!state.title) state.title = extractPromptTitle(*line.content);
+        if (!state.title) state.title = extractPromptTitle(*line.content, titleBreaker);
     }
 
     if (!line.inputTokens && !line.cacheReadTokens && !line.outputTokens) return;

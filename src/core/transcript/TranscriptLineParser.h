@@ -11,7 +11,8 @@ namespace halvorn {
 
 // Turns one complete transcript line into changes of one transcript's state: a new step, a new
 // current model, or a title. Holds what is made once per scanner and reused for every line: the
-// JSON parser with its buffers, the model-selection expression and the shared model names.
+// JSON parser with its buffers, the model-selection expression, the character iterator for titles
+// and the shared model names.
 // Forgiving: a line that does not fit is skipped, never an error.
 class TranscriptLineParser {
 public:

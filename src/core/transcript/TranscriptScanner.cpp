@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
+#include <numeric>
 
 #include "TranscriptTags.h"
 #include "model/UnicodeText.h"
@@ -64,13 +68,24 @@ TranscriptScanner::TranscriptScanner(std::filesystem::path brainDirectoryURL,
                                      std::shared_ptr<TranscriptFileOpener> opener, size_t chunkBytes)
     : brainDirectoryURL_(std::move(brainDirectoryURL)),
       opener_(opener ? std::move(opener) : makePosixFileOpener()),
-      reader_(chunkBytes) {}
+      reader_(chunkBytes),
+      chunkBytes_(chunkBytes) {}
+
+TranscriptScanner::~TranscriptScanner() = default;
+
+uint64_t TranscriptScanner::bytesRead() const {
+    uint64_t bytes = reader_.bytesRead();
+    for (const auto& context : contexts_) bytes += context->reader.bytesRead();
+    return bytes;
+}
 
 std::vector<ConversationRecord> TranscriptScanner::scanAll(Instant foldBefore) {
     try {
         ++scanNumber_;
         foldBefore_ = foldBefore;
         listed_.clear();
+        pending_.clear();
+        newOnes_.clear();
         cursor_ = 0;
         const Directory directory(brainDirectoryURL_);
         if (!directory.get()) {
@@ -81,6 +96,9 @@ std::vector<ConversationRecord> TranscriptScanner::scanAll(Instant foldBefore) {
         std::vector<ConversationRecord> results;
         results.reserve(cache_.size());
         std::string relativePath;
+        // Nothing cached (the first scan, above all): every transcript is new and read whole, so
+        // when there are many, examining and reading each is one piece of work for the threads.
+        const bool startsCold = cache_.empty() && parallelism_.workers > 1;
         for (;;) {
             errno = 0;
             const dirent* entry = ::readdir(directory.get());
@@ -92,7 +110,21 @@ std::vector<ConversationRecord> TranscriptScanner::scanAll(Instant foldBefore) {
                 break;
             }
             if (entry->d_name[0] == '.' || !isDirectory(directoryFd, *entry)) continue;
+            if (startsCold) {
+                NewTranscript& added = newOnes_.emplace_back();
+                added.name = entry->d_name;
+                added.relativePath.assign(entry->d_name).append(kTranscriptInConversation);
+                continue;
+            }
             examine(directoryFd, entry->d_name, relativePath, results);
+        }
+        if (startsCold && newOnes_.size() >= std::max<size_t>(parallelism_.minimumFiles, 2)) {
+            readNew(directoryFd, results);
+        } else {
+            // Few enough to examine here, as any rescan does; their reading may still be spread.
+            for (const NewTranscript& added : newOnes_) examine(directoryFd, added.name.c_str(), relativePath, results);
+            newOnes_.clear();
+            readPending(directoryFd, results);
         }
         // Every cached entry met in this scan is listed once: equal counts mean none went away.
         if (listed_.size() != cache_.size()) {
@@ -109,6 +141,8 @@ std::vector<ConversationRecord> TranscriptScanner::scanAll(Instant foldBefore) {
 }
 
 void TranscriptScanner::forgetAll() {
+    pending_.clear();
+    newOnes_.clear();
     cache_.clear();
     listed_.clear();
     previousListing_.clear();
@@ -173,20 +207,105 @@ void TranscriptScanner::examine(int directoryFd, const char* name, std::string& 
     }
     state.modificationDate = modified;
     state.lastModifiedAt = modified;
-    if (state.lastByteOffset < size) readNewBytes(directoryFd, relativePath.c_str(), state);
+    if (state.lastByteOffset < size) {
+        // Read once the listing is done, possibly on another thread; the record waits for it.
+        pending_.push_back(PendingRead{&entry, relativePath, results.size(), size - state.lastByteOffset});
+        results.emplace_back();
+        return;
+    }
     foldOldSteps(state);
     results.push_back(buildRecord(entry.id, entry.fallbackTitle, entry.state));
 }
 
-void TranscriptScanner::readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state) {
+template <typename Item, typename Work>
+void TranscriptScanner::spread(std::vector<Item>& items, const std::vector<size_t>& order, size_t workers,
+                               const Work& work) {
+    while (contexts_.size() + 1 < workers) contexts_.push_back(std::make_unique<ReadContext>(chunkBytes_));
+    std::atomic<size_t> next = 0;
+    std::atomic<bool> failed = false;
+    workers_.run(workers, [&](size_t worker) {
+        TranscriptLineParser& parser = worker == 0 ? parser_ : contexts_[worker - 1]->parser;
+        TranscriptReader& reader = worker == 0 ? reader_ : contexts_[worker - 1]->reader;
+        try {
+            for (size_t i = next++; i < order.size() && !failed; i = next++) work(items[order[i]], parser, reader);
+        } catch (...) {
+            failed = true;
+        }
+    });
+    if (failed) throw std::bad_alloc();  // as on one thread: the scan starts over next time
+}
+
+void TranscriptScanner::readPending(int directoryFd, std::vector<ConversationRecord>& results) {
+    const uint64_t bytes = std::accumulate(pending_.begin(), pending_.end(), uint64_t{0},
+                                           [](uint64_t sum, const PendingRead& read) { return sum + read.bytes; });
+    const size_t workers = std::min(parallelism_.workers, pending_.size());
+    if (workers <= 1 || (bytes < parallelism_.minimumBytes && pending_.size() < parallelism_.minimumFiles)) {
+        for (PendingRead& read : pending_) {
+            readNewBytes(directoryFd, read.relativePath.c_str(), read.entry->state, parser_, reader_);
+        }
+    } else {
+        // The largest first, so no thread is left with a big transcript at the end while the
+        // others wait; which thread reads which does not change any record.
+        std::vector<size_t> order(pending_.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [this](size_t a, size_t b) { return pending_[a].bytes > pending_[b].bytes; });
+        spread(pending_, order, workers,
+               [&](PendingRead& read, TranscriptLineParser& parser, TranscriptReader& reader) {
+                   readNewBytes(directoryFd, read.relativePath.c_str(), read.entry->state, parser, reader);
+               });
+    }
+    for (const PendingRead& read : pending_) {
+        results[read.slot] = buildRecord(read.entry->id, read.entry->fallbackTitle, read.entry->state);
+    }
+    pending_.clear();
+}
+
+void TranscriptScanner::readNew(int directoryFd, std::vector<ConversationRecord>& results) {
+    const size_t workers = std::min(parallelism_.workers, newOnes_.size());
+    std::vector<size_t> order(newOnes_.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    spread(newOnes_, order, workers, [&](NewTranscript& added, TranscriptLineParser& parser, TranscriptReader& reader) {
+        examineNew(directoryFd, added, parser, reader);
+    });
+    results.reserve(newOnes_.size());
+    cache_.reserve(newOnes_.size());
+    for (NewTranscript& added : newOnes_) {
+        if (!added.found) continue;
+        bool inserted = false;
+        Entry& entry = cacheNode(added.name.c_str(), inserted).second;
+        entry = std::move(added.entry);
+        entry.lastSeenScan = scanNumber_;
+        results.push_back(buildRecord(entry.id, entry.fallbackTitle, entry.state));
+    }
+    std::vector<NewTranscript>().swap(newOnes_);
+}
+
+void TranscriptScanner::examineNew(int directoryFd, NewTranscript& added, TranscriptLineParser& parser,
+                                   TranscriptReader& reader) {
+    struct stat info {};
+    if (::fstatat(directoryFd, added.relativePath.c_str(), &info, 0) != 0) return;
+    added.found = true;
+    Entry& entry = added.entry;
+    entry.id = unicode::repairedUtf8(added.name);
+    entry.fallbackTitle = fallbackTitle(entry.id);
+    entry.state.modificationDate = modificationInstant(info);
+    entry.state.lastModifiedAt = entry.state.modificationDate;
+    if (info.st_size > 0) readNewBytes(directoryFd, added.relativePath.c_str(), entry.state, parser, reader);
+}
+
+void TranscriptScanner::readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state,
+                                     TranscriptLineParser& parser, TranscriptReader& reader) {
     const FileDescriptor file = opener_->openForReading(directoryFd, relativePath);
     if (!file.valid()) return;  // tried again on the next scan
     // Only regular files: a FIFO or a device put in a transcript's place would block or never end.
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    reader_.readIncrementalBytes(file.get(), state, parser_, foldBefore_);
+    reader.readIncrementalBytes(file.get(), state, parser, foldBefore_);
+    foldOldSteps(state);
 }
 
+// Touches only `state`: safe on any worker.
 void TranscriptScanner::foldOldSteps(CachedTranscript& state) const {
     foldStepsBefore(foldBefore_, state.steps, state.foldedSteps);
     // Steps live as long as the scanner; spare capacity beyond an eighth is given back.

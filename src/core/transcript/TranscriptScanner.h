@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CachedTranscript.h"
+#include "ScanWorkers.h"
 #include "TranscriptFileOpener.h"
 #include "TranscriptLineParser.h"
 #include "TranscriptReader.h"
@@ -23,15 +24,22 @@ namespace halvorn {
 // conversation. Keeps each transcript's state between scans, so a later scan reads only the bytes
 // appended since and an unchanged transcript costs one metadata lookup.
 //
-// Plain and synchronous: one scan at a time, on whatever thread owns the scanner.
+// Plain and synchronous: one scan at a time, on whatever thread owns the scanner. A scan with
+// much to read (the first one, above all) reads different transcripts on several threads of its
+// own, each transcript's state touched by one of them, and returns when all are done: the
+// records are the ones a single thread gives, in the same order.
 class TranscriptScanner {
 public:
     // ~/.gemini/morvanta/brain, from the current $HOME (or the password database) on every call.
     static std::filesystem::path defaultBrainDirectoryURL();
 
     explicit TranscriptScanner(std::filesystem::path brainDirectoryURL);
+    // `opener` is called from several threads at once during a scan.
     TranscriptScanner(std::filesystem::path brainDirectoryURL, std::shared_ptr<TranscriptFileOpener> opener,
                       size_t chunkBytes = TranscriptReader::defaultChunkBytes);
+    ~TranscriptScanner();
+    TranscriptScanner(const TranscriptScanner&) = delete;
+    TranscriptScanner& operator=(const TranscriptScanner&) = delete;
 
     // One full scan, in the order the directory lists its entries. Never fails: an unreadable
     // data directory gives no records and forgets every transcript.
@@ -58,7 +66,12 @@ public:
     // Inspection, for tests and measurements.
     size_t cachedTranscriptCount() const { return cache_.size(); }
     const CachedTranscript* cachedTranscript(const std::string& directoryName) const;
-    uint64_t bytesRead() const { return reader_.bytesRead(); }
+    uint64_t bytesRead() const;
+    // How later scans spread their reading; ScanParallelism::forThisMachine() unless set.
+    void setParallelism(const ScanParallelism& parallelism) { parallelism_ = parallelism; }
+    const ScanParallelism& parallelism() const { return parallelism_; }
+    // Threads the scanner has started for reading (they live as long as it does).
+    size_t workerThreadCount() const { return workers_.threadCount(); }
     // Heap bytes the cache holds for its recorded steps: step records with their spare capacity
     // and the seen-index sets. Names and titles are not counted.
     size_t cachedStepBytes() const;
@@ -73,12 +86,43 @@ private:
 
     using CacheNode = std::pair<const std::string, Entry>;
 
+    // A transcript that this scan reads, and where its record goes.
+    struct PendingRead {
+        Entry* entry;
+        std::string relativePath;
+        size_t slot;
+        uint64_t bytes;  // to read, as far as the size told
+    };
+
+    // A transcript met by a scan that starts with nothing cached: examined and read as one piece
+    // of work, on any thread, then moved into the cache in listing order.
+    struct NewTranscript {
+        std::string name;
+        std::string relativePath;
+        Entry entry;
+        bool found = false;  // its metadata could be read: it has a record
+    };
+
+    // What one reading thread reuses from transcript to transcript.
+    struct ReadContext {
+        TranscriptLineParser parser;
+        TranscriptReader reader;
+        explicit ReadContext(size_t chunkBytes) : reader(chunkBytes) {}
+    };
+
     CacheNode& cacheNode(const char* name, bool& inserted);
     void forgetAll();
     void examine(int directoryFd, const char* name, std::string& relativePath,
                  std::vector<ConversationRecord>& results);
-    void readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state);
     void foldOldSteps(CachedTranscript& state) const;
+    void readPending(int directoryFd, std::vector<ConversationRecord>& results);
+    void readNew(int directoryFd, std::vector<ConversationRecord>& results);
+    void examineNew(int directoryFd, NewTranscript& transcript, TranscriptLineParser& parser, TranscriptReader& reader);
+    // Runs work(item, parser, reader) for every item on up to `workers` threads, each item on one.
+    template <typename Item, typename Work>
+    void spread(std::vector<Item>& items, const std::vector<size_t>& order, size_t workers, const Work& work);
+    void readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state, TranscriptLineParser& parser,
+                      TranscriptReader& reader);
     static std::string fallbackTitle(const std::string& id);
     static ConversationRecord buildRecord(const SharedString& id, const SharedString& fallbackTitle,
                                           const CachedTranscript& cached);
@@ -98,6 +142,12 @@ private:
     TranscriptReader reader_;
     uint64_t scanNumber_ = 0;
     Instant foldBefore_{-std::numeric_limits<double>::infinity()};  // of the scan under way
+    std::vector<PendingRead> pending_;                              // of the scan under way, in listing order
+    std::vector<NewTranscript> newOnes_;  // of a scan that started with nothing cached, in listing order
+    ScanParallelism parallelism_ = ScanParallelism::forThisMachine();
+    size_t chunkBytes_;
+    std::vector<std::unique_ptr<ReadContext>> contexts_;  // of the threads beside the scanning one
+    ScanWorkers workers_;  // declared last, so its threads are joined before what they use goes
 };
 
 }  // namespace halvorn

@@ -16,17 +16,37 @@ bool isPrintableAscii(std::string_view text) {
     return true;
 }
 
-std::optional<std::string> promptTitle(std::string_view text) {
+std::optional<std::string> promptTitle(std::string_view text, unicode::CharacterBreaker& breaker) {
     const std::string_view source = extractTag("USER_REQUEST", text).value_or(text);
-    std::string folded = unicode::trimWhitespace(unicode::collapseWhitespace(source));
-    if (folded.empty()) return std::nullopt;
-    if (isPrintableAscii(folded) ? folded.size() <= kTitleCharacters
-                                 : unicode::characterCount(folded) <= kTitleCharacters) {
-        return folded;
+    // Folded a piece at a time, and only until the cut is known: a pasted file as the request
+    // costs no more than its first line.
+    unicode::WhitespaceFolder folder(source);
+    std::string folded;
+    size_t piece = 4 * kTitleCharacters + 8;
+    for (;;) {
+        const bool complete = folder.appendTo(folded, piece);
+        if (complete && folded.empty()) return std::nullopt;
+        // Printable ASCII is one user-perceived character per byte: no character iterator needed.
+        std::optional<unicode::CharacterCut> cut;
+        std::string repaired;
+        std::string_view valid = folded;
+        if (folded.size() > kTitleCharacters &&
+            isPrintableAscii(std::string_view(folded).substr(0, kTitleCharacters + 1))) {
+            cut = unicode::CharacterCut{kTitleCharacters, true};
+        } else if (complete && folded.size() <= kTitleCharacters && isPrintableAscii(folded)) {
+            cut = unicode::CharacterCut{folded.size(), false};
+        } else {
+            if (!unicode::isValidUtf8(folded)) valid = repaired = unicode::repairedUtf8(folded);
+            cut = breaker.cut(valid, kTitleCharacters, complete);
+        }
+        if (cut) {
+            if (!cut->more) return folded;
+            std::string title = unicode::trimWhitespace(valid.substr(0, cut->bytes));
+            title += "\u2026";
+            return title;
+        }
+        piece = folded.size();
     }
-    std::string title = unicode::trimWhitespace(leadingCharacters(folded, kTitleCharacters));
-    title += "\u2026";
-    return title;
 }
 
 }  // namespace
@@ -55,12 +75,17 @@ std::optional<std::string_view> extractTag(std::string_view tag, std::string_vie
     return text.substr(contentAt, closeAt - contentAt);
 }
 
-std::optional<std::string> extractPromptTitle(std::string_view text) {
+std::optional<std::string> extractPromptTitle(std::string_view text, unicode::CharacterBreaker& breaker) {
     try {
-        return promptTitle(text);
+        return promptTitle(text, breaker);
     } catch (...) {
         return std::nullopt;  // out of memory: no title from this input
     }
+}
+
+std::optional<std::string> extractPromptTitle(std::string_view text) {
+    unicode::CharacterBreaker breaker;
+    return extractPromptTitle(text, breaker);
 }
 
 }  // namespace halvorn
