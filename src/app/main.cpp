@@ -1,35 +1,21 @@
-#include <unistd.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
 #include <variant>
 
-#include <QApplication>
-
-#include "AppDelegate.h"
-#include "AppStateStore.h"
 #include "CommandLine.h"
 #include "HeadlessDump.h"
-#include "InstanceClaim.h"
-#include "PlatformFactory.h"
 #include "StatusCommand.h"
-#include "StatusStatePublisher.h"
-#include "TerminationSignals.h"
 #include "posix/RuntimeFiles.h"
-#include "posix/StateFile.h"
 #include "resources/ProcHostStatistics.h"
 #include "transcript/TranscriptScanner.h"
+#include "xdg/JsonFileUserDefaults.h"
 
 namespace {
-
-// Wayland lets no client place its own windows, keep one on top or see other applications, so
-// the program asks for X11 (XWayland) whenever an X display is offered and nothing else was asked.
-void preferX11Session() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-}
 
 // A failed write (a closed or full standard output) is reported as failure, like the report's.
 int printText(const char* text) {
@@ -52,20 +38,45 @@ int printHelp() {
         "  --help       显示本帮助后退出\n");
 }
 
+// The interactive program lives in a module beside this executable in the build tree, and in
+// the library folder once installed; both are found from this executable's own path, never from
+// the environment.
+int runInteractive(int argc, char** argv) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path folder = error ? std::filesystem::path() : self.parent_path();
+    const char* const moduleName = "halvorn-interactive.so";
+    std::string loadError = "cannot find the program's own folder";
+    for (const std::filesystem::path& candidate :
+         {folder / moduleName, folder / HALVORN_INTERACTIVE_MODULE_FOLDER / moduleName}) {
+        if (folder.empty()) break;
+        void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            loadError = ::dlerror();
+            continue;
+        }
+        using Entry = int (*)(int, char**);
+        if (const auto run = reinterpret_cast<Entry>(::dlsym(module, "halvornRunInteractive"))) return run(argc, argv);
+        loadError = ::dlerror();
+    }
+    std::fprintf(stderr, "halvorn: cannot load the interactive program: %s\n", loadError.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace halvorn;
 
-    // Decided before any Qt object exists: the headless run, the version and the help create none.
+    // The command-line modes run here, without Qt; only the interactive program loads it.
     const CommandLineMode mode = commandLineMode({argv, static_cast<size_t>(argc)});
     if (mode == CommandLineMode::version) return printVersion();
     if (mode == CommandLineMode::help) return printHelp();
     if (mode == CommandLineMode::headlessDump || mode == CommandLineMode::status) {
-        const auto userDefaults = platform::makeUserDefaults();
+        const JsonFileUserDefaults userDefaults(JsonFileUserDefaults::defaultFile());
         HeadlessDumpEnvironment environment;
         environment.brainDirectory = TranscriptScanner::defaultBrainDirectoryURL();
-        environment.userDefaults = userDefaults.get();
+        environment.userDefaults = &userDefaults;
         environment.makeHostStatistics = [] { return makeProcHostStatistics(); };
         if (mode == CommandLineMode::headlessDump) return runHeadlessDump(environment);
         const auto options = parseStatusOptions({argv, static_cast<size_t>(argc)});
@@ -76,38 +87,5 @@ int main(int argc, char** argv) {
         return runStatus(std::get<StatusOptions>(options), {platform::runtimeFilesDirectory(), environment});
     }
 
-    preferX11Session();
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Halvorn"));
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    // Claimed before any slow start-up work, so a launch meanwhile finds this instance.
-    const std::filesystem::path runtimeFiles = platform::runtimeFilesDirectory();
-    InstanceClaim instance(runtimeFiles);
-    switch (instance.claim()) {
-        case InstanceClaim::Outcome::primary: break;
-        case InstanceClaim::Outcome::handedOff: return 0;
-        case InstanceClaim::Outcome::failed:
-            std::fputs("halvorn: another instance is running but did not answer\n", stderr);
-            return 1;
-    }
-
-    AppDelegate delegate;
-    const TerminationSignals quitOnSignal;
-    instance.onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
-    delegate.applicationDidFinishLaunching();
-    // Only the instance that holds the claim publishes its figures for `halvorn --status`.
-    const StateFile stateFile(runtimeFiles, platform::stateFileName);
-    const StatusStatePublisher publisher(
-        AppStateStore::shared(), [&stateFile](std::string_view bytes) { return stateFile.write(bytes); }, Instant::now,
-        ::getpid());
-    const int status = QApplication::exec();
-    // A file left behind would be taken for a running instance's until its pid is reused or it
-    // ages; a crash leaves it, and readers check both.
-    if (!runtimeFiles.empty()) stateFile.remove();
-    // Quitting never waits for a scan under way: the scanner's worker is let go, and the process
-    // ends here, before static destructors could run under that worker's feet. Everything that
-    // must reach the disk was written on the way out of the event loop.
-    std::fflush(nullptr);
-    std::quick_exit(status);
+    return runInteractive(argc, argv);
 }

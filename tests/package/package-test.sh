@@ -33,6 +33,9 @@ root="$work/root"
 dpkg -x "$deb" "$root"
 program="$root/usr/bin/halvorn"
 [ -x "$program" ] || fail "no usr/bin/halvorn in the package"
+# The interactive part, loaded by the program from beside its own folder (its Qt libraries are
+# what the Depends above list).
+[ -s "$root/usr/libexec/halvorn/halvorn-interactive.so" ] || fail "no interactive module in the package"
 for file in usr/share/doc/halvorn/copyright usr/share/doc/halvorn/changelog.gz \
   usr/share/icons/hicolor/scalable/apps/halvorn.svg usr/share/icons/hicolor/48x48/apps/halvorn.png \
   usr/share/icons/hicolor/256x256/apps/halvorn.png usr/share/lintian/overrides/halvorn; do
@@ -46,6 +49,13 @@ mkdir -p "$home"
 run() { env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME= QT_QPA_PLATFORM= "$program" "$@"; }
 [ "$(run --version)" = "halvorn $version" ] || fail "--version printed: $(run --version)"
 report=$(run --dump-json) || fail "--dump-json failed"
+# Without its interactive part the program says so and fails; the command-line modes still work.
+mkdir -p "$work/alone" && cp "$program" "$work/alone/halvorn"
+if env -u DISPLAY HOME="$home" QT_QPA_PLATFORM=offscreen "$work/alone/halvorn" 2>"$work/alone.err"; then
+  fail "started without its interactive part"
+fi
+grep -q "cannot load the interactive program" "$work/alone.err" || fail "no word of the missing part: $(cat "$work/alone.err")"
+[ "$(env HOME="$home" "$work/alone/halvorn" --version)" = "halvorn $version" ] || fail "--version needs the interactive part"
 grep -q '"quotaSnapshot"' <<<"$report" && grep -q '"systemMetrics"' <<<"$report" || fail "not a report: $report"
 
 entry=$(find "$root/usr/share/applications" -name '*.desktop')

@@ -1,0 +1,68 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include <QApplication>
+
+#include "AppDelegate.h"
+#include "AppStateStore.h"
+#include "InstanceClaim.h"
+#include "StatusStatePublisher.h"
+#include "TerminationSignals.h"
+#include "posix/RuntimeFiles.h"
+#include "posix/StateFile.h"
+
+namespace {
+
+// Wayland lets no client place its own windows, keep one on top or see other applications, so
+// the program asks for X11 (XWayland) whenever an X display is offered and nothing else was asked.
+void preferX11Session() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+}
+
+}  // namespace
+
+// The interactive program: the tray item, the capsule, the console. Loaded by `main` only when
+// it is wanted, so the command-line modes start without mapping Qt and the desktop libraries.
+extern "C" [[gnu::visibility("default")]] int halvornRunInteractive(int argc, char** argv) {
+    using namespace halvorn;
+
+    preferX11Session();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Halvorn"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Claimed before any slow start-up work, so a launch meanwhile finds this instance.
+    const std::filesystem::path runtimeFiles = platform::runtimeFilesDirectory();
+    InstanceClaim instance(runtimeFiles);
+    switch (instance.claim()) {
+        case InstanceClaim::Outcome::primary: break;
+        case InstanceClaim::Outcome::handedOff: return 0;
+        case InstanceClaim::Outcome::failed:
+            std::fputs("halvorn: another instance is running but did not answer\n", stderr);
+            return 1;
+    }
+
+    AppDelegate delegate;
+    const TerminationSignals quitOnSignal;
+    instance.onReopen = [&delegate] { delegate.applicationShouldHandleReopen(); };
+    delegate.applicationDidFinishLaunching();
+    // Only the instance that holds the claim publishes its figures for `halvorn --status`.
+    const StateFile stateFile(runtimeFiles, platform::stateFileName);
+    const StatusStatePublisher publisher(
+        AppStateStore::shared(), [&stateFile](std::string_view bytes) { return stateFile.write(bytes); }, Instant::now,
+        ::getpid());
+    const int status = QApplication::exec();
+    // A file left behind would be taken for a running instance's until its pid is reused or it
+    // ages; a crash leaves it, and readers check both.
+    if (!runtimeFiles.empty()) stateFile.remove();
+    // Quitting never waits for a scan under way: the scanner's worker is let go, and the process
+    // ends here, before static destructors could run under that worker's feet. Everything that
+    // must reach the disk was written on the way out of the event loop.
+    std::fflush(nullptr);
+    std::quick_exit(status);
+}
