@@ -78,7 +78,13 @@ int main(int argc, char** argv) {
         environment.brainDirectory = TranscriptScanner::defaultBrainDirectoryURL();
         environment.userDefaults = &userDefaults;
         environment.makeHostStatistics = [] { return makeProcHostStatistics(); };
-        if (mode == CommandLineMode::headlessDump) return runHeadlessDump(environment);
+        if (mode == CommandLineMode::headlessDump) {
+            // The report is out when this returns, while its task may still be letting go of the
+            // scan's state: the process ends at once, before static destructors could run under it.
+            const int status = runHeadlessDump(environment);
+            std::fflush(nullptr);
+            std::quick_exit(status);
+        }
         const auto options = parseStatusOptions({argv, static_cast<size_t>(argc)});
         if (const auto* message = std::get_if<std::string>(&options)) {
             std::fputs(message->c_str(), stderr);
