@@ -56,28 +56,6 @@ uint32_t activeWindow(const std::string& display) {
     return active;
 }
 
-constexpr char tint2Config[] = R"(
-rounded = 0
-border_width = 0
-background_color = #2b303b 100
-border_color = #000000 0
-
-panel_items = S
-panel_size = 100% 30
-panel_margin = 0 0
-panel_padding = 4 0 4
-panel_position = bottom center horizontal
-panel_layer = top
-panel_background_id = 1
-wm_menu = 0
-panel_dock = 0
-strut_policy = follow_size
-systray_padding = 4 2 4
-systray_background_id = 0
-systray_icon_size = 22
-systray_sort = ascending
-)";
-
 class ConsoleEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -106,7 +84,7 @@ protected:
 
     // The panel sits at the bottom, out of the centred console's way.
     WindowInfo startTray() {
-        writeFile(home / ".config/tint2/tint2rc", tint2Config);
+        writeFile(home / ".config/tint2/tint2rc", testing::tint2TrayPanel("bottom"));
         host = std::make_unique<testing::ChildProcess>(
             std::vector<std::string>{"/usr/bin/tint2", "-c", (home / ".config/tint2/tint2rc").string()}, environment(),
             testing::ChildOutput::log(screenshots / "console-tint2.log"));

@@ -34,6 +34,32 @@ std::map<std::string, std::string> userEnvironment(const std::filesystem::path& 
             {"LC_ALL", "C.UTF-8"}};
 }
 
+std::string tint2TrayPanel(std::string_view edge) {
+    return R"(
+rounded = 0
+border_width = 0
+background_color = #2b303b 100
+border_color = #000000 0
+
+panel_items = S
+panel_size = 100% 30
+panel_margin = 0 0
+panel_padding = 4 0 4
+panel_position = )" +
+           std::string(edge) +
+           R"( center horizontal
+panel_layer = top
+panel_background_id = 1
+wm_menu = 0
+panel_dock = 0
+strut_policy = follow_size
+systray_padding = 4 2 4
+systray_background_id = 0
+systray_icon_size = 22
+systray_sort = ascending
+)";
+}
+
 void makePrivateFolder(const std::filesystem::path& path) {
     std::filesystem::create_directories(path);
     std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QImage>
@@ -34,6 +35,9 @@ struct WindowInfo {
 std::map<std::string, std::string> userEnvironment(const std::filesystem::path& home,
                                                    const std::filesystem::path& runtime, const std::string& display,
                                                    const std::string& busAddress);
+// A tint2 configuration of one dark panel, 30 pixels high across the screen's `edge` ("top" or
+// "bottom"), that holds only the system tray with 22-pixel icons.
+std::string tint2TrayPanel(std::string_view edge);
 // Makes `path` a folder only its owner may enter, as a runtime folder must be.
 void makePrivateFolder(const std::filesystem::path& path);
 

@@ -257,27 +257,8 @@ protected:
 // tint2 is an XEmbed tray and runs no StatusNotifierWatcher: the fallback icon is embedded.
 TEST_F(TrayEndToEndTest, Tint2ShowsTheFallbackIcon) {
     prefix = "tint2";
-    writeFile(home / ".config/tint2/tint2rc", R"(
-rounded = 0
-border_width = 0
-background_color = #2b303b 100
-border_color = #000000 0
+    writeFile(home / ".config/tint2/tint2rc", testing::tint2TrayPanel("top"));
 
-panel_items = S
-panel_size = 100% 30
-panel_margin = 0 0
-panel_padding = 4 0 4
-panel_position = top center horizontal
-panel_layer = top
-panel_background_id = 1
-wm_menu = 0
-panel_dock = 0
-strut_policy = follow_size
-systray_padding = 4 2 4
-systray_background_id = 0
-systray_icon_size = 22
-systray_sort = ascending
-)");
     startHost({"/usr/bin/tint2", "-c", (home / ".config/tint2/tint2rc").string()}, "tint2");
     const auto isPanel = [](const WindowInfo& w) { return w.windowClass.compare("tint2", Qt::CaseInsensitive) == 0; };
     ASSERT_TRUE(waitUntil([&] { return viewable(isPanel).has_value(); }, 30s)) << "tint2 maps its panel";
@@ -678,6 +659,34 @@ protected:
         return environment;
     }
 
+    // Sway and Waybar with `bar` as Waybar's configuration and `style` as its style sheet, both
+    // run as the desktop's user, who reaches only its own folders (`desktopHome` and the runtime
+    // folder, handed over to it here).
+    void startBar(const std::string& bar, const std::string& style) {
+        ::chmod(scratch.path().c_str(), 0711);
+        writeFile(desktopHome / ".config/sway/config",
+                  "output HEADLESS-1 resolution 1024x600 bg #204060 solid_color\n");
+        writeFile(desktopHome / ".config/waybar/config", bar);
+        writeFile(desktopHome / ".config/waybar/style.css",
+                  "* { font-family: sans-serif; font-size: 13px; }\nwindow#waybar { background: #1e1e2e; }\n" + style);
+        for (const auto& folder : {desktopHome, runtime}) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+                ::chown(entry.path().c_str(), 65534, 65534);
+            }
+            ::chown(folder.c_str(), 65534, 65534);
+        }
+        const auto log = [&](const char* program) { return screenshots / (prefix + "-" + program + ".log"); };
+        host.push_back(std::make_unique<testing::ChildProcess>(
+            asDesktopUser({"/usr/bin/sway", "-c", (desktopHome / ".config/sway/config").string()}),
+            waylandEnvironment(), testing::ChildOutput::log(log("sway"))));
+        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(runtime / "wayland-1"); }, 60s))
+            << "sway did not start; see " << log("sway");
+        host.push_back(std::make_unique<testing::ChildProcess>(asDesktopUser({"/usr/bin/waybar"}), waylandEnvironment(),
+                                                               testing::ChildOutput::log(log("waybar"))));
+        ASSERT_TRUE(waitUntil([&] { return testing::serviceOwned(*observer, testing::watcherService); }, 60s))
+            << "waybar runs no tray watcher; see " << log("waybar");
+    }
+
     // A screenshot of the whole output, taken by grim as the desktop's user.
     QImage grab(const std::string& name) {
         const auto file = desktopHome / (name + ".png");
@@ -725,32 +734,10 @@ protected:
 
 TEST_F(WaybarEndToEndTest, ShowsTheWidePictureWithLightTextsWithoutX) {
     prefix = "waybar";
-    // The desktop's user reaches its own folders only.
-    ::chmod(scratch.path().c_str(), 0711);
     desktopHome = scratch.path() / "desktop";
-    writeFile(desktopHome / ".config/sway/config", "output HEADLESS-1 resolution 1024x600 bg #204060 solid_color\n");
-    writeFile(desktopHome / ".config/waybar/config",
-              R"({"layer": "top", "position": "top", "height": 30, "modules-right": ["tray"],
- "tray": {"icon-size": 22, "spacing": 8}})");
-    writeFile(desktopHome / ".config/waybar/style.css",
-              "* { font-family: sans-serif; font-size: 13px; }\nwindow#waybar { background: #1e1e2e; }\n");
-    for (const auto& folder : {desktopHome, runtime}) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-            ::chown(entry.path().c_str(), 65534, 65534);
-        }
-        ::chown(folder.c_str(), 65534, 65534);
-    }
-
-    host.push_back(std::make_unique<testing::ChildProcess>(
-        asDesktopUser({"/usr/bin/sway", "-c", (desktopHome / ".config/sway/config").string()}), waylandEnvironment(),
-        testing::ChildOutput::log(screenshots / "waybar-sway.log")));
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(runtime / "wayland-1"); }, 60s))
-        << "sway did not start; see " << (screenshots / "waybar-sway.log");
-    host.push_back(
-        std::make_unique<testing::ChildProcess>(asDesktopUser({"/usr/bin/waybar"}), waylandEnvironment(),
-                                                testing::ChildOutput::log(screenshots / "waybar-waybar.log")));
-    ASSERT_TRUE(waitUntil([&] { return testing::serviceOwned(*observer, testing::watcherService); }, 60s))
-        << "waybar runs no tray watcher; see " << (screenshots / "waybar-waybar.log");
+    ASSERT_NO_FATAL_FAILURE(startBar(R"({"layer": "top", "position": "top", "height": 30, "modules-right": ["tray"],
+ "tray": {"icon-size": 22, "spacing": 8}})",
+                                     ""));
     QImage before;
     ASSERT_TRUE(waitUntil([&] { return !(before = grab("before")).isNull(); }, 30s)) << "grim takes no screenshot";
 
@@ -822,37 +809,18 @@ TEST_F(WaybarEndToEndTest, ShowsTheWidePictureWithLightTextsWithoutX) {
 // so the program runs as that user too: the state file is private to its owner.
 TEST_F(WaybarEndToEndTest, CustomModuleShowsTheFiguresBesideTheTrayItem) {
     prefix = "waybar-module";
-    ::chmod(scratch.path().c_str(), 0711);
     desktopHome = scratch.path() / "desktop";
     std::filesystem::create_directories(desktopHome);
     std::filesystem::copy(home / ".gemini", desktopHome / ".gemini", std::filesystem::copy_options::recursive);
-    writeFile(desktopHome / ".config/sway/config", "output HEADLESS-1 resolution 1024x600 bg #204060 solid_color\n");
-    writeFile(desktopHome / ".config/waybar/config", std::string(R"({"layer": "top", "position": "top", "height": 30,
- "modules-right": ["custom/halvorn", "tray"],
- "custom/halvorn": {"exec": ")") + HALVORN_EXECUTABLE + R"( --status --format waybar --watch", "return-type": "json"},
- "tray": {"icon-size": 22, "spacing": 8}})");
     // Each level its own colour, so the screenshot tells which class the module took.
-    writeFile(desktopHome / ".config/waybar/style.css",
-              "* { font-family: sans-serif; font-size: 13px; }\nwindow#waybar { background: #1e1e2e; }\n"
-              "#custom-halvorn { margin: 0 10px; }\n#custom-halvorn.ample { color: #1fd6ad; }\n"
-              "#custom-halvorn.moderate { color: #faa329; }\n#custom-halvorn.low { color: #fa5761; }\n");
-    for (const auto& folder : {desktopHome, runtime}) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-            ::chown(entry.path().c_str(), 65534, 65534);
-        }
-        ::chown(folder.c_str(), 65534, 65534);
-    }
-
-    host.push_back(std::make_unique<testing::ChildProcess>(
-        asDesktopUser({"/usr/bin/sway", "-c", (desktopHome / ".config/sway/config").string()}), waylandEnvironment(),
-        testing::ChildOutput::log(screenshots / "waybar-module-sway.log")));
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(runtime / "wayland-1"); }, 60s))
-        << "sway did not start; see " << (screenshots / "waybar-module-sway.log");
-    host.push_back(
-        std::make_unique<testing::ChildProcess>(asDesktopUser({"/usr/bin/waybar"}), waylandEnvironment(),
-                                                testing::ChildOutput::log(screenshots / "waybar-module-waybar.log")));
-    ASSERT_TRUE(waitUntil([&] { return testing::serviceOwned(*observer, testing::watcherService); }, 60s))
-        << "waybar runs no tray watcher; see " << (screenshots / "waybar-module-waybar.log");
+    ASSERT_NO_FATAL_FAILURE(startBar(std::string(R"({"layer": "top", "position": "top", "height": 30,
+ "modules-right": ["custom/halvorn", "tray"],
+ "custom/halvorn": {"exec": ")") + HALVORN_EXECUTABLE +
+                                         R"( --status --format waybar --watch", "return-type": "json"},
+ "tray": {"icon-size": 22, "spacing": 8}})",
+                                     "#custom-halvorn { margin: 0 10px; }\n#custom-halvorn.ample { color: #1fd6ad; }\n"
+                                     "#custom-halvorn.moderate { color: #faa329; }\n#custom-halvorn.low { color: "
+                                     "#fa5761; }\n"));
 
     // The module's text in the level's colour ("ample": 84 % left), right of the bar's middle.
     const QColor ample(0x1f, 0xd6, 0xad);

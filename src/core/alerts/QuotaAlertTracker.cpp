@@ -1,5 +1,7 @@
 #include "alerts/QuotaAlertTracker.h"
 
+#include <algorithm>
+
 namespace halvorn {
 
 namespace {
@@ -32,9 +34,7 @@ QuotaAlert alertFor(int depth) {
 }  // namespace
 
 std::optional<QuotaAlert> QuotaAlertTracker::update(int64_t remainingPercent, bool isOverQuota) {
-    if (depthStillAnnounced(remainingPercent, isOverQuota) < announcedDepth_) {
-        announcedDepth_ = depthStillAnnounced(remainingPercent, isOverQuota);
-    }
+    announcedDepth_ = std::min(announcedDepth_, depthStillAnnounced(remainingPercent, isOverQuota));
     const int depth = depthOf(remainingPercent, isOverQuota);
     if (depth > announcedDepth_) {
         announcedDepth_ = depth;

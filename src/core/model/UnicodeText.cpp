@@ -81,45 +81,6 @@ std::string lowercased(std::string_view text) {
 
 namespace {
 
-// Byte offset in `text` just past the first `count` grapheme clusters (or the end).
-size_t characterBoundary(std::string_view text, size_t count, size_t* counted) {
-    const icu::UnicodeString u = fromUtf8(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    size_t n = 0;
-    int32_t boundary = 0;
-    if (U_FAILURE(status) || !it) {
-        // No break data: fall back to code points, still never splitting one.
-        boundary = 0;
-        while (boundary < u.length() && n < count) {
-            boundary = u.moveIndex32(boundary, 1);
-            ++n;
-        }
-    } else {
-        it->setText(u);
-        int32_t position = it->first();
-        while (n < count) {
-            const int32_t next = it->next();
-            if (next == icu::BreakIterator::DONE) break;
-            position = next;
-            ++n;
-        }
-        boundary = position;
-    }
-    if (counted) *counted = n;
-    return toUtf8(u.tempSubString(0, boundary)).size();
-}
-
-}  // namespace
-
-size_t characterCount(std::string_view text) {
-    size_t counted = 0;
-    characterBoundary(text, SIZE_MAX, &counted);
-    return counted;
-}
-
-namespace {
-
 // A character that takes part in no grapheme rule: between two of them there is always a
 // boundary, whatever surrounds them. Most text (Latin, CJK ideographs, most emoji) is made of them.
 bool joinsNothing(UChar32 c) { return c >= 0 && u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER; }

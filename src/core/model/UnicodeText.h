@@ -24,9 +24,6 @@ std::string collapseWhitespace(std::string_view text);
 // Full Unicode lower-casing.
 std::string lowercased(std::string_view text);
 
-// Number of user-perceived characters (extended grapheme clusters).
-size_t characterCount(std::string_view text);
-
 // The first `count` user-perceived characters (of the text with invalid bytes replaced). Reads
 // the text only as far as it needs to.
 std::string prefixCharacters(std::string_view text, size_t count);

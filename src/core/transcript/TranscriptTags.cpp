@@ -8,12 +8,20 @@ namespace {
 
 constexpr size_t kTitleCharacters = 30;
 
-// Printable ASCII is one user-perceived character per byte: no character iterator needed.
 bool isPrintableAscii(std::string_view text) {
     for (const char c : text) {
         if (c < 0x20 || c > 0x7E) return false;
     }
     return true;
+}
+
+// Printable ASCII is one user-perceived character per byte, and a printable ASCII byte after the
+// cut cannot join the last character kept: no character iterator needed. Absent when the start
+// of `text` is anything else.
+std::optional<unicode::CharacterCut> asciiCut(std::string_view text, size_t count, bool complete) {
+    if (text.size() > count && isPrintableAscii(text.substr(0, count + 1))) return unicode::CharacterCut{count, true};
+    if (complete && text.size() <= count && isPrintableAscii(text)) return unicode::CharacterCut{text.size(), false};
+    return std::nullopt;
 }
 
 std::optional<std::string> promptTitle(std::string_view text, unicode::CharacterBreaker& breaker) {
@@ -26,16 +34,10 @@ std::optional<std::string> promptTitle(std::string_view text, unicode::Character
     for (;;) {
         const bool complete = folder.appendTo(folded, piece);
         if (complete && folded.empty()) return std::nullopt;
-        // Printable ASCII is one user-perceived character per byte: no character iterator needed.
-        std::optional<unicode::CharacterCut> cut;
+        std::optional<unicode::CharacterCut> cut = asciiCut(folded, kTitleCharacters, complete);
         std::string repaired;
         std::string_view valid = folded;
-        if (folded.size() > kTitleCharacters &&
-            isPrintableAscii(std::string_view(folded).substr(0, kTitleCharacters + 1))) {
-            cut = unicode::CharacterCut{kTitleCharacters, true};
-        } else if (complete && folded.size() <= kTitleCharacters && isPrintableAscii(folded)) {
-            cut = unicode::CharacterCut{folded.size(), false};
-        } else {
+        if (!cut) {
             if (!unicode::isValidUtf8(folded)) valid = repaired = unicode::repairedUtf8(folded);
             cut = breaker.cut(valid, kTitleCharacters, complete);
         }
@@ -52,9 +54,7 @@ std::optional<std::string> promptTitle(std::string_view text, unicode::Character
 }  // namespace
 
 std::string leadingCharacters(std::string_view text, size_t count) {
-    // A byte after the cut that is printable ASCII cannot join the last character kept.
-    if (count < text.size() && isPrintableAscii(text.substr(0, count + 1))) return std::string(text.substr(0, count));
-    if (count >= text.size() && isPrintableAscii(text)) return std::string(text);
+    if (const auto cut = asciiCut(text, count, true)) return std::string(text.substr(0, cut->bytes));
     return unicode::prefixCharacters(text, count);
 }
 
