@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/BoundedJson.h"
-#include "model/SettingsDocument.h"
+#include "json/BoundedJson.h"
+#include "json/SettingsDocument.h"
 #include "xdg/JsonFileUserDefaults.h"
 
 namespace {

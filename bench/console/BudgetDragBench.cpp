@@ -20,7 +20,7 @@
 #include "console/ManagerWindowView.h"
 #include "console/QuotaTab.h"
 #include "fake/FakeWorkspace.h"
-#include "model/SettingsDocument.h"
+#include "json/SettingsDocument.h"
 #include "xdg/JsonFileUserDefaults.h"
 
 using namespace halvorn;

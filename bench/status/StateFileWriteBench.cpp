@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "model/StatusState.h"
+#include "json/StatusState.h"
 #include "posix/StateFile.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "AppStateStore.h"
-#include "FloatingHUDController.h"
+#include "CapsuleController.h"
 #include "ManagerWindowController.h"
 #include "QuotaAlertController.h"
 #include "StatusBarController.h"
@@ -17,11 +17,11 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
 void AppDelegate::applicationDidFinishLaunching() {
     AppStateStore& store = AppStateStore::shared();
     StatusBarController::shared().attach(store);
-    FloatingHUDController::shared().attach(store);
+    CapsuleController::shared().attach(store);
     ManagerWindowController::shared().attach(store);
     QuotaAlertController::shared().attach(store);
     ManagerWindowController::shared().resetCapsulePosition = [] {
-        FloatingHUDController::shared().resetPositionToDefault();
+        CapsuleController::shared().resetPositionToDefault();
     };
     ManagerWindowController::shared().panelShowsWidePicture = [] {
         const StatusItem* item = StatusBarController::shared().statusItem();
@@ -29,7 +29,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     store.onRenderStateChanged = [] {
         StatusBarController::shared().sync();
-        FloatingHUDController::shared().sync();
+        CapsuleController::shared().sync();
     };
     store.startIfNeeded();
     ManagerWindowController::shared().showWindow();

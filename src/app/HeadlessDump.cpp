@@ -5,8 +5,8 @@
 #include <semaphore>
 #include <thread>
 
-#include "model/RecordJson.h"
-#include "model/SettingsDocument.h"
+#include "json/RecordJson.h"
+#include "json/SettingsDocument.h"
 #include "quota/QuotaCalculator.h"
 #include "resources/SystemResourceMonitor.h"
 #include "transcript/TranscriptScanner.h"

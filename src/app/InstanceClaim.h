@@ -7,7 +7,7 @@
 #include <QObject>
 
 #include "posix/FileDescriptor.h"
-#include "posix/RuntimeFiles.h"
+#include "xdg/RuntimeFiles.h"
 
 class QLocalServer;
 

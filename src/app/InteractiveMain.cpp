@@ -11,8 +11,8 @@
 #include "InstanceClaim.h"
 #include "StatusStatePublisher.h"
 #include "TerminationSignals.h"
-#include "posix/RuntimeFiles.h"
 #include "posix/StateFile.h"
+#include "xdg/RuntimeFiles.h"
 
 namespace {
 

@@ -197,7 +197,7 @@ StatusMenu StatusBarController::statusMenu() const {
     const bool hudShown = store_ && store_->settings().showFloatingHUD;
     return {
         {openManagerEntry, QStringLiteral("打开 Halvorn 控制台…")},
-        {toggleHUDEntry, hudShown ? QStringLiteral("隐藏桌面悬浮胶囊") : QStringLiteral("显示桌面悬浮胶囊")},
+        {toggleCapsuleEntry, hudShown ? QStringLiteral("隐藏桌面悬浮胶囊") : QStringLiteral("显示桌面悬浮胶囊")},
         {separatorEntry, QString(), true},
         {disableEntry, QStringLiteral("停用状态栏并恢复原状")},
         {quitEntry, QStringLiteral("退出 Halvorn"), false, true, QKeySequence(Qt::CTRL | Qt::Key_Q)},
@@ -207,7 +207,7 @@ StatusMenu StatusBarController::statusMenu() const {
 void StatusBarController::runMenuEntry(int id) {
     switch (id) {
         case openManagerEntry: menuOpenManager(); break;
-        case toggleHUDEntry: menuToggleHUD(); break;
+        case toggleCapsuleEntry: menuToggleCapsule(); break;
         case disableEntry: menuDisableAndRestore(); break;
         case quitEntry: menuQuitApp(); break;
         default: break;
@@ -264,7 +264,7 @@ void StatusBarController::menuOpenManager() {
     if (store_ && store_->onOpenManagerRequested) store_->onOpenManagerRequested();
 }
 
-void StatusBarController::menuToggleHUD() {
+void StatusBarController::menuToggleCapsule() {
     if (!store_) return;
     QuotaSettings next = store_->settings();
     next.showFloatingHUD = !next.showFloatingHUD;

@@ -44,12 +44,12 @@ public:
     void showContextMenu(QPoint position);
 
     void menuOpenManager();
-    void menuToggleHUD();
+    void menuToggleCapsule();
     void menuDisableAndRestore();
     void menuQuitApp();
 
     // The quick menu, the same whether we pop it up or the host draws it.
-    enum MenuEntry { openManagerEntry = 1, toggleHUDEntry, separatorEntry, disableEntry, quitEntry };
+    enum MenuEntry { openManagerEntry = 1, toggleCapsuleEntry, separatorEntry, disableEntry, quitEntry };
     StatusMenu statusMenu() const;
     void runMenuEntry(int id);
     // The palette the picture is drawn with: the text colour choice applied for the current host.

@@ -7,17 +7,17 @@
 #include <string_view>
 #include <thread>
 
+#include "json/SettingsDocument.h"
+#include "json/StatusState.h"
 #include "linux/StateFileEvents.h"
-#include "model/SettingsDocument.h"
-#include "model/StatusLine.h"
-#include "model/StatusState.h"
+#include "output/StatusLine.h"
 #include "posix/FileLock.h"
-#include "posix/RuntimeFiles.h"
 #include "posix/StateFile.h"
 #include "quota/QuotaCalculator.h"
 #include "quota/TimeToLimit.h"
 #include "resources/SystemResourceMonitor.h"
 #include "transcript/TranscriptScanner.h"
+#include "xdg/RuntimeFiles.h"
 
 namespace halvorn {
 

@@ -10,10 +10,10 @@
 #include "CommandLine.h"
 #include "HeadlessDump.h"
 #include "StatusCommand.h"
-#include "posix/RuntimeFiles.h"
 #include "resources/ProcHostStatistics.h"
 #include "transcript/TranscriptScanner.h"
 #include "xdg/JsonFileUserDefaults.h"
+#include "xdg/RuntimeFiles.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QRect>
 
-#include "hud/ScreenGeometry.h"
+#include "capsule/ScreenGeometry.h"
 
 namespace halvorn {
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QRect>
 
-#include "hud/ScreenGeometry.h"
+#include "capsule/ScreenGeometry.h"
 
 namespace halvorn {
 

@@ -21,10 +21,10 @@
 #include "SettingsWriter.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
+#include "json/SettingsDocument.h"
 #include "model/ConversationRecord.h"
 #include "model/QuotaSettings.h"
 #include "model/QuotaSnapshot.h"
-#include "model/SettingsDocument.h"
 #include "model/SystemMetrics.h"
 
 namespace halvorn {

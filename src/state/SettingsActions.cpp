@@ -8,7 +8,7 @@
 #include "ImageFilePicker.h"
 #include "LoginItemService.h"
 #include "UserDefaults.h"
-#include "model/SettingsDocument.h"
+#include "json/SettingsDocument.h"
 
 namespace halvorn {
 

@@ -1,7 +1,7 @@
 #include "StatusStatePublisher.h"
 
 #include "AppStateStore.h"
-#include "model/StatusState.h"
+#include "json/StatusState.h"
 
 namespace halvorn {
 

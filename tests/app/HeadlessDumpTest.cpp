@@ -12,8 +12,8 @@
 #include "ChildProcess.h"
 #include "StoreHarness.h"
 #include "TemporaryDirectory.h"
+#include "json/SettingsDocument.h"
 #include "model/Instant.h"
-#include "model/SettingsDocument.h"
 #include "xdg/JsonFileUserDefaults.h"
 
 namespace halvorn {

@@ -12,8 +12,8 @@
 #include "TemporaryDirectory.h"
 #include "core/quota/ScopedTimeZone.h"
 #include "fake/InMemoryUserDefaults.h"
+#include "json/SettingsDocument.h"
 #include "model/QuotaSettings.h"
-#include "model/SettingsDocument.h"
 #include "resources/ProcHostStatistics.h"
 
 // The whole headless report over a fixed corpus, at a fixed instant, in a fixed zone, with fixed

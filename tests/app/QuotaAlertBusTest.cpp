@@ -14,7 +14,7 @@
 #include "QuotaAlertController.h"
 #include "StoreHarness.h"
 #include "fake/FakeDesktopNotifier.h"
-#include "model/SettingsDocument.h"
+#include "json/SettingsDocument.h"
 #include "model/StatusFigures.h"
 #include "xdg/FreedesktopNotifier.h"
 

@@ -232,7 +232,7 @@ TEST_F(StatusBarControllerTest, ClicksToggleThePopoverAndRightClickOpensTheMenu)
     EXPECT_EQ(controller->contextMenu()->actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     controller->contextMenu()->close();
 
-    controller->menuToggleHUD();
+    controller->menuToggleCapsule();
     EXPECT_TRUE(store->settings().showFloatingHUD);
     item_->click(true);
     EXPECT_EQ(controller->contextMenu()->actions()[1]->text(), "隐藏桌面悬浮胶囊");
@@ -308,7 +308,7 @@ TEST_F(StatusBarControllerTest, TheMenuIsDescribedOnceAndItsEntriesRunTheActions
               (QStringList{"打开 Halvorn 控制台…", "显示桌面悬浮胶囊", "-", "停用状态栏并恢复原状", "退出 Halvorn"}));
     EXPECT_EQ(item_->menu.last().shortcut, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    emit item_->menuEntryChosen(StatusBarController::toggleHUDEntry);
+    emit item_->menuEntryChosen(StatusBarController::toggleCapsuleEntry);
     EXPECT_TRUE(store->settings().showFloatingHUD);
     EXPECT_EQ(item_->menu[1].label, "隐藏桌面悬浮胶囊") << "the host gets the new title";
 

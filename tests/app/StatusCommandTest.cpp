@@ -16,8 +16,8 @@
 #include "ChildProcess.h"
 #include "StatusCommand.h"
 #include "TemporaryDirectory.h"
-#include "model/SettingsDocument.h"
-#include "model/StatusState.h"
+#include "json/SettingsDocument.h"
+#include "json/StatusState.h"
 #include "posix/FileDescriptor.h"
 #include "posix/StateFile.h"
 

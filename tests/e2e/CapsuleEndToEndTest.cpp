@@ -15,7 +15,7 @@
 #include "DesktopSession.h"
 #include "TemporaryDirectory.h"
 #include "X11TestSupport.h"
-#include "model/SettingsDocument.h"
+#include "json/SettingsDocument.h"
 
 namespace halvorn {
 namespace {

@@ -16,8 +16,8 @@
 #include "DesktopSession.h"
 #include "TemporaryDirectory.h"
 #include "X11TestSupport.h"
+#include "json/SettingsDocument.h"
 #include "model/QuotaSettings.h"
-#include "model/SettingsDocument.h"
 
 namespace halvorn {
 namespace {

@@ -10,7 +10,7 @@
 #include "StoreHarness.h"
 #include "TemporaryDirectory.h"
 #include "fake/InMemoryUserDefaults.h"
-#include "model/SettingsDocument.h"
+#include "json/SettingsDocument.h"
 
 namespace halvorn {
 namespace {

@@ -11,7 +11,7 @@
 #include "AppStateStore.h"
 #include "StoreHarness.h"
 #include "TemporaryDirectory.h"
-#include "model/SettingsDocument.h"
+#include "json/SettingsDocument.h"
 #include "qt/FileSystemDirectoryWatcher.h"
 #include "resources/ProcHostStatistics.h"
 #include "resources/SystemResourceMonitor.h"

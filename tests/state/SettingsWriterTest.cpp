@@ -12,7 +12,7 @@
 #include "StoreHarness.h"
 #include "TemporaryDirectory.h"
 #include "fake/InMemoryUserDefaults.h"
-#include "model/SettingsDocument.h"
+#include "json/SettingsDocument.h"
 #include "xdg/JsonFileUserDefaults.h"
 
 namespace halvorn {

@@ -7,7 +7,7 @@
 
 #include "StatusStatePublisher.h"
 #include "StoreHarness.h"
-#include "model/StatusState.h"
+#include "json/StatusState.h"
 
 namespace halvorn {
 namespace {

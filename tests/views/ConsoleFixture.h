@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "StoreHarness.h"
-#include "model/SettingsDocument.h"
+#include "json/SettingsDocument.h"
 
 namespace halvorn::testing {
 

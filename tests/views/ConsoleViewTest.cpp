@@ -24,7 +24,7 @@
 #include "console/ToggleRow.h"
 #include "console/ToggleSwitch.h"
 #include "model/StatusFigures.h"
-#include "model/TokenFormatter.h"
+#include "text/TokenFormatter.h"
 #include "views/ConsoleFixture.h"
 
 namespace halvorn {

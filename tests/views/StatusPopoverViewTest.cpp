@@ -7,8 +7,8 @@
 #include <QSlider>
 #include <QTest>
 
-#include "components/ActivityCapsuleBar.h"
-#include "components/ActivityCapsuleChart.h"
+#include "components/ActivityBar.h"
+#include "components/ActivityBarChart.h"
 #include "components/GlassButton.h"
 #include "components/GlidingSegmentedControl.h"
 #include "components/ResourceBarRow.h"
@@ -145,7 +145,7 @@ TEST_F(PopoverTest, ExhaustedQuotaSeedsOneAndApplyPassesZero) {
 TEST_F(PopoverTest, ScopeChangeDropsTheHoveredBucket) {
     fixture.addConversation({1000, 2000, 3000}, 300);
     open();
-    auto* chart = view->findChild<ActivityCapsuleChart*>();
+    auto* chart = view->findChild<ActivityBarChart*>();
     ASSERT_EQ(chart->bars().size(), 15u);
     const auto& series = fixture.store->currentScopeBuckets();
     const auto busy =

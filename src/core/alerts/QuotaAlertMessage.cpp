@@ -1,7 +1,7 @@
 #include "alerts/QuotaAlertMessage.h"
 
 #include "model/StatusFigures.h"
-#include "model/TokenFormatter.h"
+#include "text/TokenFormatter.h"
 
 namespace halvorn {
 

@@ -3,8 +3,8 @@
 #include "FoldedSteps.h"
 #include "Instant.h"
 #include "ModelName.h"
-#include "SharedString.h"
 #include "StepList.h"
+#include "text/SharedString.h"
 
 namespace halvorn {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "model/TokenFormatter.h"
 #include "model/TokenTotals.h"
+#include "text/TokenFormatter.h"
 
 namespace halvorn::StatusFigures {
 

@@ -9,9 +9,9 @@
 #include "model/FoldedSteps.h"
 #include "model/Instant.h"
 #include "model/ModelName.h"
-#include "model/SharedString.h"
 #include "model/StepList.h"
 #include "model/StepUsage.h"
+#include "text/SharedString.h"
 
 namespace halvorn {
 

@@ -2,7 +2,7 @@
 
 #include "ModelSelectionMatcher.h"
 #include "TranscriptTags.h"
-#include "model/TokenFormatter.h"
+#include "text/TokenFormatter.h"
 
 namespace halvorn {
 

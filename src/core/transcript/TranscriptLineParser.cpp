@@ -12,7 +12,7 @@
 #include "TranscriptMarkers.h"
 #include "TranscriptTags.h"
 #include "model/Instant.h"
-#include "model/UnicodeText.h"
+#include "text/UnicodeText.h"
 
 namespace halvorn {
 

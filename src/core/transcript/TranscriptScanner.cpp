@@ -13,8 +13,8 @@
 #include <numeric>
 
 #include "TranscriptTags.h"
-#include "model/UnicodeText.h"
 #include "posix/HomeDirectory.h"
+#include "text/UnicodeText.h"
 
 namespace halvorn {
 
@@ -61,12 +61,12 @@ std::filesystem::path TranscriptScanner::defaultBrainDirectoryURL() {
     return homeDirectory() / ".gemini" / "morvanta" / "brain";
 }
 
-TranscriptScanner::TranscriptScanner(std::filesystem::path brainDirectoryURL)
-    : TranscriptScanner(std::move(brainDirectoryURL), makePosixFileOpener()) {}
+TranscriptScanner::TranscriptScanner(std::filesystem::path brainDirectory)
+    : TranscriptScanner(std::move(brainDirectory), makePosixFileOpener()) {}
 
-TranscriptScanner::TranscriptScanner(std::filesystem::path brainDirectoryURL,
-                                     std::shared_ptr<TranscriptFileOpener> opener, size_t chunkBytes)
-    : brainDirectoryURL_(std::move(brainDirectoryURL)),
+TranscriptScanner::TranscriptScanner(std::filesystem::path brainDirectory, std::shared_ptr<TranscriptFileOpener> opener,
+                                     size_t chunkBytes)
+    : brainDirectory_(std::move(brainDirectory)),
       opener_(opener ? std::move(opener) : makePosixFileOpener()),
       reader_(chunkBytes),
       chunkBytes_(chunkBytes) {}
@@ -87,7 +87,7 @@ std::vector<ConversationRecord> TranscriptScanner::scanAll(Instant foldBefore) {
         pending_.clear();
         newOnes_.clear();
         cursor_ = 0;
-        const Directory directory(brainDirectoryURL_);
+        const Directory directory(brainDirectory_);
         if (!directory.get()) {
             forgetAll();
             return {};

@@ -33,9 +33,9 @@ public:
     // ~/.gemini/morvanta/brain, from the current $HOME (or the password database) on every call.
     static std::filesystem::path defaultBrainDirectoryURL();
 
-    explicit TranscriptScanner(std::filesystem::path brainDirectoryURL);
+    explicit TranscriptScanner(std::filesystem::path brainDirectory);
     // `opener` is called from several threads at once during a scan.
-    TranscriptScanner(std::filesystem::path brainDirectoryURL, std::shared_ptr<TranscriptFileOpener> opener,
+    TranscriptScanner(std::filesystem::path brainDirectory, std::shared_ptr<TranscriptFileOpener> opener,
                       size_t chunkBytes = TranscriptReader::defaultChunkBytes);
     ~TranscriptScanner();
     TranscriptScanner(const TranscriptScanner&) = delete;
@@ -61,7 +61,7 @@ public:
     // characters of the id.
     static ConversationRecord makeRecord(const std::string& id, const CachedTranscript& cached);
 
-    const std::filesystem::path& brainDirectoryURL() const { return brainDirectoryURL_; }
+    const std::filesystem::path& brainDirectory() const { return brainDirectory_; }
 
     // Inspection, for tests and measurements.
     size_t cachedTranscriptCount() const { return cache_.size(); }
@@ -127,7 +127,7 @@ private:
     static ConversationRecord buildRecord(const SharedString& id, const SharedString& fallbackTitle,
                                           const CachedTranscript& cached);
 
-    std::filesystem::path brainDirectoryURL_;
+    std::filesystem::path brainDirectory_;
     std::shared_ptr<TranscriptFileOpener> opener_;
     // Looked up by the listed name without making a string of it first.
     struct NameHash {

@@ -1,6 +1,6 @@
 #include "TranscriptTags.h"
 
-#include "model/UnicodeText.h"
+#include "text/UnicodeText.h"
 
 namespace halvorn {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/UnicodeText.h"
+#include "text/UnicodeText.h"
 
 namespace halvorn {
 

@@ -10,11 +10,14 @@ const std::array<HostProfile, 3>& profiles() {
     static const std::array<HostProfile, 3> table{{
         // GNOME Shell's AppIndicator extension: square picture, our figures as its label text;
         // it calls Activate only on a double click and shows no tooltips.
-        {QStringLiteral("gnome-shell"), false, true, false, true, false},
+        {.processName = QStringLiteral("gnome-shell"),
+         .showsLabel = true,
+         .menuOnLeftClick = true,
+         .showsToolTip = false},
         // Waybar: the composite at its true width on a dark bar.
-        {QStringLiteral("waybar"), true, false, true, false, true},
+        {.processName = QStringLiteral("waybar"), .drawsWidePicture = true, .darkPanel = true},
         // XFCE, Plasma and the rest: a square cell, the figures in the tooltip.
-        {QString(), false, false, false, false, true},
+        {},
     }};
     return table;
 }

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "model/BoundedJson.h"
+#include "json/BoundedJson.h"
 
 #include "XdgDirectories.h"
 #include "posix/AtomicFile.h"

@@ -24,7 +24,7 @@
 #include "components/ResourceBarRow.h"
 #include "components/TextLine.h"
 #include "model/StatusFigures.h"
-#include "model/TokenFormatter.h"
+#include "text/TokenFormatter.h"
 
 namespace halvorn {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/StatusFigures.h"
-#include "model/TokenFormatter.h"
+#include "text/TokenFormatter.h"
 
 namespace halvorn::ConsoleTexts {
 

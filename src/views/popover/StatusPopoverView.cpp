@@ -13,7 +13,7 @@
 
 #include "AppStateStore.h"
 #include "ViewColors.h"
-#include "components/ActivityCapsuleChart.h"
+#include "components/ActivityBarChart.h"
 #include "components/GlassButton.h"
 #include "components/GlassCard.h"
 #include "components/GlidingSegmentedControl.h"
@@ -215,9 +215,9 @@ QWidget* StatusPopoverView::buildQuotaCard() {
     scopeRow->addWidget(scopeStatus_, 0, Qt::AlignVCenter);
     column->addLayout(scopeRow);
 
-    chart_ = new ActivityCapsuleChart;
+    chart_ = new ActivityBarChart;
     chart_->setObjectName(QStringLiteral("activityChart"));
-    connect(chart_, &ActivityCapsuleChart::hoveredBucketChanged, this, [this] {
+    connect(chart_, &ActivityBarChart::hoveredBucketChanged, this, [this] {
         hoveredBucket_ = chart_->hoveredBucket();
         showScopeStatus();
     });

@@ -15,7 +15,7 @@ class QSlider;
 
 namespace halvorn {
 
-class ActivityCapsuleChart;
+class ActivityBarChart;
 class AppStateStore;
 class CalibrationBadge;
 class GlassButton;
@@ -86,7 +86,7 @@ private:
     TextLine* editorValue_ = nullptr;
     GlidingSegmentedControl* scopeControl_ = nullptr;
     TextLine* scopeStatus_ = nullptr;
-    ActivityCapsuleChart* chart_ = nullptr;
+    ActivityBarChart* chart_ = nullptr;
     TextLine* memoryTotal_ = nullptr;
     ResourceBarRow* cpuRow_ = nullptr;
     ResourceBarRow* memoryRow_ = nullptr;

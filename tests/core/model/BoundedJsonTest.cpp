@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "model/BoundedJson.h"
-#include "model/SettingsDocument.h"
+#include "json/BoundedJson.h"
+#include "json/SettingsDocument.h"
 
 namespace halvorn {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/RecordJson.h"
+#include "json/RecordJson.h"
 
 namespace halvorn {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/SettingsDocument.h"
+#include "json/SettingsDocument.h"
 
 namespace halvorn {
 namespace {

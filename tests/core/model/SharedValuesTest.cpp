@@ -6,8 +6,8 @@
 
 #include "model/ConversationRecord.h"
 #include "model/ModelName.h"
-#include "model/SharedString.h"
 #include "model/StepList.h"
+#include "text/SharedString.h"
 
 namespace halvorn {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/StatusState.h"
 #include "model/QuotaLevel.h"
-#include "model/StatusLine.h"
-#include "model/StatusState.h"
+#include "output/StatusLine.h"
 
 namespace halvorn {
 namespace {

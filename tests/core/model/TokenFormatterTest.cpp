@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/TokenFormatter.h"
+#include "text/TokenFormatter.h"
 
 namespace halvorn {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "QuotaTestSupport.h"
 #include "ScopedTimeZone.h"
-#include "model/RecordJson.h"
+#include "json/RecordJson.h"
 #include "quota/LocalCalendar.h"
 #include "quota/QuotaCalculator.h"
 #include "transcript/TranscriptScanner.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ScannerFixture.h"
+#include "json/RecordJson.h"
 #include "model/Instant.h"
-#include "model/RecordJson.h"
 #include "quota/QuotaCalculator.h"
 
 namespace halvorn {

@@ -9,7 +9,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "model/UnicodeText.h"
+#include "text/UnicodeText.h"
 #include "transcript/ModelSelection.h"
 #include "transcript/TranscriptTags.h"
 

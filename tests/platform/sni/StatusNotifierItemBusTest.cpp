@@ -479,7 +479,7 @@ TEST_F(StatusItemOnBusTest, TheHostsMenuRunsTheActionsAndLearnsTheNewTitle) {
                                  SLOT(record())));
     roundTrip(service);
 
-    clickMenu(service, StatusBarController::toggleHUDEntry);
+    clickMenu(service, StatusBarController::toggleCapsuleEntry);
     EXPECT_TRUE(waitUntil([&] { return store->settings().showFloatingHUD; })) << "the capsule item";
     EXPECT_TRUE(waitUntil([&] { return updated.count == 1; })) << "the title change reaches the host";
     EXPECT_EQ(menuLayout(service).value(1), "2:隐藏桌面悬浮胶囊");

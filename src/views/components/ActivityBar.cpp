@@ -1,4 +1,4 @@
-#include "components/ActivityCapsuleBar.h"
+#include "components/ActivityBar.h"
 
 #include <algorithm>
 
@@ -6,16 +6,16 @@
 
 namespace halvorn {
 
-ActivityCapsuleBar::ActivityCapsuleBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_Hover); }
+ActivityBar::ActivityBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_Hover); }
 
-void ActivityCapsuleBar::setBar(double barHeight, const QBrush& fill, double opacity) {
+void ActivityBar::setBar(double barHeight, const QBrush& fill, double opacity) {
     barHeight_ = barHeight;
     fill_ = fill;
     opacity_ = opacity;
     update();
 }
 
-void ActivityCapsuleBar::paintEvent(QPaintEvent*) {
+void ActivityBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(opacity_);
@@ -34,12 +34,12 @@ void ActivityCapsuleBar::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(bar, radius, radius);
 }
 
-void ActivityCapsuleBar::enterEvent(QEnterEvent* event) {
+void ActivityBar::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     emit pointerEntered();
 }
 
-void ActivityCapsuleBar::leaveEvent(QEvent* event) {
+void ActivityBar::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
     emit pointerLeft();
 }

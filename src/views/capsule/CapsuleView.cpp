@@ -1,4 +1,4 @@
-#include "capsule/FloatingHUDView.h"
+#include "capsule/CapsuleView.h"
 
 #include <cmath>
 
@@ -39,7 +39,7 @@ QPainterPath capsulePath(const QRectF& rect) {
 
 }  // namespace
 
-double FloatingHUDView::itemSpacing(BarDensity density) {
+double CapsuleView::itemSpacing(BarDensity density) {
     switch (density) {
         case BarDensity::compact: return 6;
         case BarDensity::regular: return 8;
@@ -48,19 +48,19 @@ double FloatingHUDView::itemSpacing(BarDensity density) {
     return 8;
 }
 
-double FloatingHUDView::appSpacing(BarDensity density) { return appIconSpacing(density); }
+double CapsuleView::appSpacing(BarDensity density) { return appIconSpacing(density); }
 
-FloatingHUDView::FloatingHUDView(AppStateStore& store, QWidget* parent) : QWidget(parent), store_(store) {
-    setObjectName(QStringLiteral("FloatingHUDView"));
-    connect(&store_, &AppStateStore::settingsChanged, this, &FloatingHUDView::contentChanged);
+CapsuleView::CapsuleView(AppStateStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName(QStringLiteral("CapsuleView"));
+    connect(&store_, &AppStateStore::settingsChanged, this, &CapsuleView::contentChanged);
     // Sent on every focus change: most leave the visible applications as they were.
-    connect(&store_, &AppStateStore::runningAppsChanged, this, &FloatingHUDView::contentChanged);
-    connect(&store_, &AppStateStore::snapshotChanged, this, &FloatingHUDView::showFigures);
-    connect(&store_, &AppStateStore::systemMetricsChanged, this, &FloatingHUDView::showFigures);
+    connect(&store_, &AppStateStore::runningAppsChanged, this, &CapsuleView::contentChanged);
+    connect(&store_, &AppStateStore::snapshotChanged, this, &CapsuleView::showFigures);
+    connect(&store_, &AppStateStore::systemMetricsChanged, this, &CapsuleView::showFigures);
     rebuild();
 }
 
-void FloatingHUDView::contentChanged() {
+void CapsuleView::contentChanged() {
     if (shownSettings_ == store_.settings() && shownApps_ == store_.visibleBarApps()) {
         showFigures();
         return;
@@ -68,7 +68,7 @@ void FloatingHUDView::contentChanged() {
     rebuild();
 }
 
-void FloatingHUDView::rebuild() {
+void CapsuleView::rebuild() {
     // The old row goes later: this may run inside one of its buttons' click handlers.
     if (row_) {
         row_->hide();
@@ -129,7 +129,7 @@ void FloatingHUDView::rebuild() {
     placeRow();
 }
 
-void FloatingHUDView::showFigures() {
+void CapsuleView::showFigures() {
     const QuotaSnapshot& snapshot = store_.snapshot();
     const SystemMetrics& metrics = store_.systemMetrics();
     theme_ = StatusTheme::forRemainingRatio(snapshot.remainingRatio, snapshot.isOverQuota);
@@ -141,7 +141,7 @@ void FloatingHUDView::showFigures() {
     placeRow();
 }
 
-void FloatingHUDView::placeRow() {
+void CapsuleView::placeRow() {
     if (!row_) return;
     rowLayout_->activate();
     const QRect before = row_->geometry();
@@ -152,28 +152,28 @@ void FloatingHUDView::placeRow() {
     }
 }
 
-void FloatingHUDView::setOpaqueBackground(bool opaque) {
+void CapsuleView::setOpaqueBackground(bool opaque) {
     if (opaque_ == opaque) return;
     opaque_ = opaque;
     update();
 }
 
-QRect FloatingHUDView::capsuleRect() const {
+QRect CapsuleView::capsuleRect() const {
     if (!row_) return {};
     // As wide as its content, centred in the view.
     const int rowWidth = row_->sizeHint().width();
     return {(width() - rowWidth) / 2, (height() - rowHeight) / 2, rowWidth, rowHeight};
 }
 
-QRegion FloatingHUDView::capsuleRegion() const {
+QRegion CapsuleView::capsuleRegion() const {
     const QRect capsule = capsuleRect();
     if (capsule.isEmpty()) return {};
     return QRegion(capsulePath(capsule).toFillPolygon().toPolygon(), Qt::WindingFill);
 }
 
-void FloatingHUDView::resizeEvent(QResizeEvent*) { placeRow(); }
+void CapsuleView::resizeEvent(QResizeEvent*) { placeRow(); }
 
-void FloatingHUDView::paintEvent(QPaintEvent*) {
+void CapsuleView::paintEvent(QPaintEvent*) {
     const QRectF capsule = QRectF(capsuleRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (capsule.isEmpty()) return;
     QPainter painter(this);

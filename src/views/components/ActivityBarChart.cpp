@@ -1,4 +1,4 @@
-#include "components/ActivityCapsuleChart.h"
+#include "components/ActivityBarChart.h"
 
 #include <cmath>
 
@@ -8,28 +8,28 @@
 
 #include "ViewColors.h"
 #include "ViewFonts.h"
-#include "components/ActivityCapsuleBar.h"
+#include "components/ActivityBar.h"
 #include "components/ActivityChartGeometry.h"
 
 namespace halvorn {
 
 namespace Geometry = ActivityChartGeometry;
 
-ActivityCapsuleChart::ActivityCapsuleChart(QWidget* parent) : QWidget(parent) {
+ActivityBarChart::ActivityBarChart(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(Geometry::rowHeight));
 }
 
-void ActivityCapsuleChart::setBuckets(std::vector<TimeBucket> buckets) {
+void ActivityBarChart::setBuckets(std::vector<TimeBucket> buckets) {
     const bool countChanged = buckets.size() != buckets_.size();
     buckets_ = std::move(buckets);
     if (countChanged) {
-        for (ActivityCapsuleBar* bar : bars_) delete bar;
+        for (ActivityBar* bar : bars_) delete bar;
         bars_.clear();
         for (size_t i = 0; i < buckets_.size(); ++i) {
-            auto* bar = new ActivityCapsuleBar(this);
-            connect(bar, &ActivityCapsuleBar::pointerEntered, this, [this, i] { pointerEntered(i); });
-            connect(bar, &ActivityCapsuleBar::pointerLeft, this, [this, i] { pointerLeft(i); });
+            auto* bar = new ActivityBar(this);
+            connect(bar, &ActivityBar::pointerEntered, this, [this, i] { pointerEntered(i); });
+            connect(bar, &ActivityBar::pointerLeft, this, [this, i] { pointerLeft(i); });
             bar->show();
             bars_.push_back(bar);
         }
@@ -42,24 +42,24 @@ void ActivityCapsuleChart::setBuckets(std::vector<TimeBucket> buckets) {
     update();
 }
 
-void ActivityCapsuleChart::setTheme(const StatusTheme& theme) {
+void ActivityBarChart::setTheme(const StatusTheme& theme) {
     theme_ = theme;
     restyleBars();
 }
 
-void ActivityCapsuleChart::setHoveredBucket(std::optional<TimeBucket> bucket) {
+void ActivityBarChart::setHoveredBucket(std::optional<TimeBucket> bucket) {
     hoveredBucket_ = std::move(bucket);
     restyleBars();
 }
 
-void ActivityCapsuleChart::pointerEntered(size_t index) {
+void ActivityBarChart::pointerEntered(size_t index) {
     if (index >= buckets_.size()) return;
     hoveredBucket_ = buckets_[index];
     restyleBars();
     emit hoveredBucketChanged();
 }
 
-void ActivityCapsuleChart::pointerLeft(size_t index) {
+void ActivityBarChart::pointerLeft(size_t index) {
     // The pointer may already have entered the next bar (leave and enter come in either order
     // when it moves fast); only the bar that is still hovered clears the hover.
     if (index >= buckets_.size() || !hoveredBucket_ || hoveredBucket_->id != buckets_[index].id) return;
@@ -68,7 +68,7 @@ void ActivityCapsuleChart::pointerLeft(size_t index) {
     emit hoveredBucketChanged();
 }
 
-QStringList ActivityCapsuleChart::axisLabels() const {
+QStringList ActivityBarChart::axisLabels() const {
     QStringList labels;
     for (size_t index : Geometry::axisLabelIndices(buckets_.size())) {
         labels << QString::fromStdString(buckets_[index].label);
@@ -76,20 +76,20 @@ QStringList ActivityCapsuleChart::axisLabels() const {
     return labels;
 }
 
-double ActivityCapsuleChart::axisRowHeight() const {
+double ActivityBarChart::axisRowHeight() const {
     return QFontMetricsF(systemFont(9, FontWeight::medium, this)).height();
 }
 
-QSize ActivityCapsuleChart::sizeHint() const { return {200, height()}; }
+QSize ActivityBarChart::sizeHint() const { return {200, height()}; }
 
-QSize ActivityCapsuleChart::minimumSizeHint() const { return {0, height()}; }
+QSize ActivityBarChart::minimumSizeHint() const { return {0, height()}; }
 
-void ActivityCapsuleChart::resizeEvent(QResizeEvent* event) {
+void ActivityBarChart::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutBars();
 }
 
-void ActivityCapsuleChart::layoutBars() {
+void ActivityBarChart::layoutBars() {
     const size_t n = bars_.size();
     if (n == 0) return;
     const double spacing = Geometry::barSpacing(n);
@@ -103,7 +103,7 @@ void ActivityCapsuleChart::layoutBars() {
     }
 }
 
-void ActivityCapsuleChart::restyleBars() {
+void ActivityBarChart::restyleBars() {
     const double most = Geometry::maxTokens(buckets_);
     const QBrush emptyFill(ViewColors::withAlpha(ViewColors::label(palette()), 0.09));
     const QBrush fullFill(theme_.gradient(QRectF(0, 0, 1, 1)));
@@ -116,12 +116,12 @@ void ActivityCapsuleChart::restyleBars() {
     }
 }
 
-void ActivityCapsuleChart::changeEvent(QEvent* event) {
+void ActivityBarChart::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) restyleBars();  // the empty-bar colour follows the text colour
 }
 
-void ActivityCapsuleChart::paintEvent(QPaintEvent*) {
+void ActivityBarChart::paintEvent(QPaintEvent*) {
     if (buckets_.empty()) return;
     QPainter painter(this);
     const QFont font = systemFont(9, FontWeight::medium, this);

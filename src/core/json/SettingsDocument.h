@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "QuotaSettings.h"
+#include "model/QuotaSettings.h"
 
 namespace halvorn {
 

@@ -10,28 +10,28 @@
 #include "AppStateStore.h"
 #include "PanelWindowSupport.h"
 #include "Screens.h"
-#include "hud/PanelPlacement.h"
+#include "capsule/CapsulePlacement.h"
 
 namespace halvorn {
 
-class FloatingHUDPanel;
+class CapsuleWindow;
 
 // Owns the floating capsule: shows or hides it as the settings say, sizes it from the settings,
 // keeps its top-right corner where the user last dragged it (or near the main screen's top-right
 // corner) and inside a screen's usable area. The window is made on first need and then kept.
-class FloatingHUDController final : public QObject {
+class CapsuleController final : public QObject {
     Q_OBJECT
 
 public:
     static constexpr const char* anchorXKey = "com.morvanta.halvorn.hud.v3.topRightX";
     static constexpr const char* anchorYKey = "com.morvanta.halvorn.hud.v3.topRightY";
 
-    FloatingHUDController(std::unique_ptr<Screens> screens, std::unique_ptr<PanelWindowSupport> windowSupport,
-                          QObject* parent = nullptr);
-    ~FloatingHUDController() override;
+    CapsuleController(std::unique_ptr<Screens> screens, std::unique_ptr<PanelWindowSupport> windowSupport,
+                      QObject* parent = nullptr);
+    ~CapsuleController() override;
 
     // The process-wide controller on the desktop's screens.
-    static FloatingHUDController& shared();
+    static CapsuleController& shared();
 
     void attach(AppStateStore& store);
     // Shows or hides the capsule, and sizes and places it when its size changed.
@@ -39,19 +39,19 @@ public:
     // Forgets the saved corner and moves the capsule to the default one, which is then saved.
     void resetPositionToDefault();
 
-    PanelPlacement::PanelSize computeWidthAndHeight() const;
+    CapsulePlacement::PanelSize computeWidthAndHeight() const;
     std::optional<ScreenPoint> savedTopRightAnchor() const;
     ScreenPoint defaultTopRightAnchor() const;
     ScreenRect clampToVisibleScreen(const ScreenRect& rect) const;
 
-    FloatingHUDPanel* panel() const { return panel_.get(); }
+    CapsuleWindow* panel() const { return panel_.get(); }
     const std::string& lastWidthKey() const { return lastWidthKey_; }
     // The panel's frame in the capsule's coordinates; nothing without a panel.
     std::optional<ScreenRect> panelFrame() const;
 
 private:
-    void createPanel(PanelPlacement::PanelSize size);
-    ScreenRect placedFrame(PanelPlacement::PanelSize size) const;
+    void createPanel(CapsulePlacement::PanelSize size);
+    ScreenRect placedFrame(CapsulePlacement::PanelSize size) const;
     void setPanelFrame(const ScreenRect& frame);
     void showPanel();
     void panelMoved();
@@ -60,7 +60,7 @@ private:
     std::unique_ptr<Screens> screens_;
     std::unique_ptr<PanelWindowSupport> windowSupport_;
     QPointer<AppStateStore> store_;
-    std::unique_ptr<FloatingHUDPanel> panel_;
+    std::unique_ptr<CapsuleWindow> panel_;
     std::string lastWidthKey_;
 };
 

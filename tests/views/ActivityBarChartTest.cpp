@@ -4,8 +4,8 @@
 #include <QEnterEvent>
 #include <QSignalSpy>
 
-#include "components/ActivityCapsuleBar.h"
-#include "components/ActivityCapsuleChart.h"
+#include "components/ActivityBar.h"
+#include "components/ActivityBarChart.h"
 #include "components/ActivityChartGeometry.h"
 
 namespace halvorn {
@@ -39,8 +39,8 @@ TEST(ActivityChartGeometry, SpacingByBucketCount) {
     EXPECT_DOUBLE_EQ(ActivityChartGeometry::barSpacing(24), 3);
 }
 
-TEST(ActivityCapsuleChart, AxisLabels) {
-    ActivityCapsuleChart chart;
+TEST(ActivityBarChart, AxisLabels) {
+    ActivityBarChart chart;
     chart.setBuckets({});
     EXPECT_TRUE(chart.axisLabels().isEmpty());
     EXPECT_EQ(chart.height(), 42);
@@ -53,8 +53,8 @@ TEST(ActivityCapsuleChart, AxisLabels) {
     EXPECT_EQ(chart.axisLabels(), (QStringList{"L0", "L2", "L4"}));
 }
 
-TEST(ActivityCapsuleChart, BarsScaleToTheBusiestBucket) {
-    ActivityCapsuleChart chart;
+TEST(ActivityBarChart, BarsScaleToTheBusiestBucket) {
+    ActivityBarChart chart;
     std::vector<TimeBucket> series = buckets(3);
     series[0].actualTokens = 0;
     series[1].actualTokens = 5;
@@ -89,11 +89,11 @@ protected:
     std::optional<int64_t> hovered() const {
         return chart.hoveredBucket() ? std::optional(chart.hoveredBucket()->id) : std::nullopt;
     }
-    ActivityCapsuleChart chart;
+    ActivityBarChart chart;
 };
 
 TEST_F(ChartHoverTest, EnteringHoversAndDimsTheOthers) {
-    QSignalSpy changed(&chart, &ActivityCapsuleChart::hoveredBucketChanged);
+    QSignalSpy changed(&chart, &ActivityBarChart::hoveredBucketChanged);
     enter(1);
     EXPECT_EQ(hovered(), 1);
     EXPECT_EQ(changed.size(), 1);

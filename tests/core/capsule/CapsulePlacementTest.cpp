@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "hud/PanelPlacement.h"
+#include "capsule/CapsulePlacement.h"
 
 namespace halvorn {
 namespace {
 
-using PanelPlacement::PanelSize;
+using CapsulePlacement::PanelSize;
 
 QuotaSettings allOff() {
     QuotaSettings settings;
@@ -18,7 +18,7 @@ QuotaSettings allOff() {
     return settings;
 }
 
-TEST(PanelPlacementTest, WidthFollowsTheShownItems) {
+TEST(CapsulePlacementTest, WidthFollowsTheShownItems) {
     struct Case {
         std::string name;
         QuotaSettings settings;
@@ -51,16 +51,16 @@ TEST(PanelPlacementTest, WidthFollowsTheShownItems) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PanelPlacement::computeWidthAndHeight(c.settings, c.apps), (PanelSize{c.width, 54}));
+        EXPECT_EQ(CapsulePlacement::computeWidthAndHeight(c.settings, c.apps), (PanelSize{c.width, 54}));
     }
 }
 
-TEST(PanelPlacementTest, SizeKeyTakesTheIntegerParts) {
-    EXPECT_EQ(PanelPlacement::sizeKey({296, 54}), "296x54");
-    EXPECT_EQ(PanelPlacement::sizeKey({292.9, 54.5}), "292x54");
+TEST(CapsulePlacementTest, SizeKeyTakesTheIntegerParts) {
+    EXPECT_EQ(CapsulePlacement::sizeKey({296, 54}), "296x54");
+    EXPECT_EQ(CapsulePlacement::sizeKey({292.9, 54.5}), "292x54");
 }
 
-TEST(PanelPlacementTest, DefaultAnchorIsNearTheMainScreensTopRight) {
+TEST(CapsulePlacementTest, DefaultAnchorIsNearTheMainScreensTopRight) {
     struct Case {
         std::string name;
         ScreenArrangement screens;
@@ -77,15 +77,15 @@ TEST(PanelPlacementTest, DefaultAnchorIsNearTheMainScreensTopRight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PanelPlacement::defaultTopRightAnchor(c.screens), c.anchor);
+        EXPECT_EQ(CapsulePlacement::defaultTopRightAnchor(c.screens), c.anchor);
     }
 }
 
-TEST(PanelPlacementTest, FrameGrowsLeftAndDownFromTheAnchor) {
-    EXPECT_EQ(PanelPlacement::frameForTopRight({1904, 1040}, {296, 54}), (ScreenRect{1608, 986, 296, 54}));
+TEST(CapsulePlacementTest, FrameGrowsLeftAndDownFromTheAnchor) {
+    EXPECT_EQ(CapsulePlacement::frameForTopRight({1904, 1040}, {296, 54}), (ScreenRect{1608, 986, 296, 54}));
 }
 
-TEST(PanelPlacementTest, ClampKeepsTheRectangleInsideAScreenWithMargins) {
+TEST(CapsulePlacementTest, ClampKeepsTheRectangleInsideAScreenWithMargins) {
     struct Case {
         std::string name;
         ScreenRect rect;
@@ -117,7 +117,7 @@ TEST(PanelPlacementTest, ClampKeepsTheRectangleInsideAScreenWithMargins) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PanelPlacement::clampToVisibleScreen(c.rect, c.screens), c.expected);
+        EXPECT_EQ(CapsulePlacement::clampToVisibleScreen(c.rect, c.screens), c.expected);
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 
-#include "FloatingHUDController.h"
-#include "FloatingHUDPanel.h"
+#include "CapsuleController.h"
+#include "CapsuleWindow.h"
 #include "StoreHarness.h"
-#include "capsule/FloatingHUDView.h"
+#include "capsule/CapsuleView.h"
 #include "components/TextLine.h"
 #include "fake/FakePanelWindowSupport.h"
 #include "fake/FakeScreens.h"
@@ -13,14 +13,14 @@
 namespace halvorn {
 namespace {
 
-using Controller = FloatingHUDController;
+using Controller = CapsuleController;
 
 // A 1920 x 1080 primary screen with a 30-high panel at the top; a second screen to its right.
 const QRect primaryGeometry(0, 0, 1920, 1080);
 const ScreenRect mainArea{0, 0, 1920, 1050};
 const ScreenRect sideArea{1920, 56, 1280, 1024};
 
-class FloatingHUDControllerTest : public ::testing::Test, protected testing::StoreHarness {
+class CapsuleControllerTest : public ::testing::Test, protected testing::StoreHarness {
 protected:
     void SetUp() override {
         auto fakeScreens = std::make_unique<FakeScreens>(ScreenArrangement{{mainArea, sideArea}, 0}, primaryGeometry);
@@ -73,7 +73,7 @@ protected:
     std::unique_ptr<Controller> controller;
 };
 
-TEST_F(FloatingHUDControllerTest, FirstLaunchSitsNearTheTopRightOfTheMainScreen) {
+TEST_F(CapsuleControllerTest, FirstLaunchSitsNearTheTopRightOfTheMainScreen) {
     launch();
     ASSERT_NE(controller->panel(), nullptr);
     EXPECT_TRUE(controller->panel()->isVisible());
@@ -85,7 +85,7 @@ TEST_F(FloatingHUDControllerTest, FirstLaunchSitsNearTheTopRightOfTheMainScreen)
     EXPECT_EQ(support->preparations, 1);
 }
 
-TEST_F(FloatingHUDControllerTest, HiddenWhileTheSettingIsOff) {
+TEST_F(CapsuleControllerTest, HiddenWhileTheSettingIsOff) {
     launch([](QuotaSettings& s) { s.showFloatingHUD = false; });
     EXPECT_EQ(controller->panel(), nullptr) << "no window until it is first needed";
     change([](QuotaSettings& s) { s.showFloatingHUD = true; });
@@ -99,7 +99,7 @@ TEST_F(FloatingHUDControllerTest, HiddenWhileTheSettingIsOff) {
     EXPECT_EQ(support->preparations, 2) << "the desktop hints are given again on every showing";
 }
 
-TEST_F(FloatingHUDControllerTest, SavedAnchorNeedsBothKeys) {
+TEST_F(CapsuleControllerTest, SavedAnchorNeedsBothKeys) {
     struct Case {
         std::string name;
         std::optional<double> x, y;
@@ -125,7 +125,7 @@ TEST_F(FloatingHUDControllerTest, SavedAnchorNeedsBothKeys) {
     }
 }
 
-TEST_F(FloatingHUDControllerTest, DragSavesTheCornerAndSyncKeepsIt) {
+TEST_F(CapsuleControllerTest, DragSavesTheCornerAndSyncKeepsIt) {
     launch();
     drag({400, 200});  // top-left in toolkit coordinates: y 200 from the top of a 1080 screen
     EXPECT_EQ(savedKeys(), (ScreenPoint{622, 880}));
@@ -141,7 +141,7 @@ TEST_F(FloatingHUDControllerTest, DragSavesTheCornerAndSyncKeepsIt) {
     EXPECT_EQ(savedKeys(), (ScreenPoint{622, 880}));
 }
 
-TEST_F(FloatingHUDControllerTest, GrowingKeepsTheTopRightCorner) {
+TEST_F(CapsuleControllerTest, GrowingKeepsTheTopRightCorner) {
     launch([](QuotaSettings& s) { s.showResourcesInBar = false; });
     EXPECT_EQ(frame().width, 180) << "138, raised to the minimum";
     drag({900, 500});
@@ -154,7 +154,7 @@ TEST_F(FloatingHUDControllerTest, GrowingKeepsTheTopRightCorner) {
     EXPECT_EQ(controller->lastWidthKey(), "268x54");
 }
 
-TEST_F(FloatingHUDControllerTest, ScreenChangePlacesItAgain) {
+TEST_F(CapsuleControllerTest, ScreenChangePlacesItAgain) {
     userDefaults->values[Controller::anchorXKey] = 3100.0;
     userDefaults->values[Controller::anchorYKey] = 900.0;
     launch();
@@ -165,7 +165,7 @@ TEST_F(FloatingHUDControllerTest, ScreenChangePlacesItAgain) {
     EXPECT_EQ(savedKeys(), (ScreenPoint{3100, 900})) << "the saved corner stays for when it returns";
 }
 
-TEST_F(FloatingHUDControllerTest, ResetWritesTheDefaultCorner) {
+TEST_F(CapsuleControllerTest, ResetWritesTheDefaultCorner) {
     launch();
     drag({300, 600});
     controller->resetPositionToDefault();
@@ -178,13 +178,13 @@ TEST_F(FloatingHUDControllerTest, ResetWritesTheDefaultCorner) {
     EXPECT_FALSE(savedKeys());
 }
 
-TEST_F(FloatingHUDControllerTest, WindowTakesTheCapsulesShape) {
+TEST_F(CapsuleControllerTest, WindowTakesTheCapsulesShape) {
     for (bool compositing : {true, false}) {
         SCOPED_TRACE(compositing);
         SetUp();
         support->compositing = compositing;
         launch();
-        FloatingHUDPanel* panel = controller->panel();
+        CapsuleWindow* panel = controller->panel();
         EXPECT_EQ(panel->testAttribute(Qt::WA_TranslucentBackground), compositing);
         EXPECT_EQ(panel->content()->opaqueBackground(), !compositing);
         // Cut to the capsule either way: some compositors take any window for opaque.
@@ -201,7 +201,7 @@ TEST_F(FloatingHUDControllerTest, WindowTakesTheCapsulesShape) {
     }
 }
 
-TEST_F(FloatingHUDControllerTest, CapsuleAloneKeepsMonitoringAndUpdating) {
+TEST_F(CapsuleControllerTest, CapsuleAloneKeepsMonitoringAndUpdating) {
     launch([](QuotaSettings& s) { s.isStatusBarEnabled = false; });
     store->startIfNeeded();
     EXPECT_TRUE(store->isMonitoringActive());
@@ -215,7 +215,7 @@ TEST_F(FloatingHUDControllerTest, CapsuleAloneKeepsMonitoringAndUpdating) {
     EXPECT_FALSE(store->isMonitoringActive()) << "nothing left to show";
 }
 
-TEST_F(FloatingHUDControllerTest, NothingWithoutAStore) {
+TEST_F(CapsuleControllerTest, NothingWithoutAStore) {
     controller->sync();
     controller->resetPositionToDefault();
     EXPECT_EQ(controller->panel(), nullptr);

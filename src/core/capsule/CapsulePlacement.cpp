@@ -1,10 +1,10 @@
-#include "hud/PanelPlacement.h"
+#include "capsule/CapsulePlacement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-namespace halvorn::PanelPlacement {
+namespace halvorn::CapsulePlacement {
 
 namespace {
 
@@ -76,4 +76,4 @@ ScreenRect clampToVisibleScreen(ScreenRect rect, const ScreenArrangement& screen
     return rect;
 }
 
-}  // namespace halvorn::PanelPlacement
+}  // namespace halvorn::CapsulePlacement

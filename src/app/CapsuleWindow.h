@@ -6,21 +6,21 @@
 namespace halvorn {
 
 class AppStateStore;
-class FloatingHUDView;
+class CapsuleView;
 
 // The capsule's window: frameless, above other windows, never takes the focus nor activates the
 // program when clicked, and moves when dragged by its background. It is cut to the capsule's
 // shape; with `translucent` (a compositor blends it) the glass is see-through, otherwise opaque,
 // since an unblended translucent pixel shows black.
-class FloatingHUDPanel final : public QWidget {
+class CapsuleWindow final : public QWidget {
     Q_OBJECT
 
 public:
     // `followPointer`: the window moves itself during a drag; otherwise the window manager or
     // compositor is asked to move it.
-    FloatingHUDPanel(AppStateStore& store, bool translucent, bool followPointer);
+    CapsuleWindow(AppStateStore& store, bool translucent, bool followPointer);
 
-    FloatingHUDView* content() const { return content_; }
+    CapsuleView* content() const { return content_; }
     bool translucent() const { return translucent_; }
     // From the press on the background until its release, when the window follows the pointer.
     bool isDragging() const { return dragging_; }
@@ -45,7 +45,7 @@ protected:
 private:
     void updateShape();
 
-    FloatingHUDView* content_ = nullptr;
+    CapsuleView* content_ = nullptr;
     bool translucent_;
     bool followPointer_;
     bool dragging_ = false;

@@ -5,13 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ConversationRecord.h"
-#include "HeadlessDumpReport.h"
-#include "QuotaSnapshot.h"
-#include "StepUsage.h"
-#include "SystemMetrics.h"
-#include "TimeBucket.h"
-#include "TokenTotals.h"
+#include "model/ConversationRecord.h"
+#include "model/QuotaSnapshot.h"
+#include "model/StepUsage.h"
+#include "model/SystemMetrics.h"
+#include "model/TimeBucket.h"
+#include "model/TokenTotals.h"
+#include "output/HeadlessDumpReport.h"
 
 // The JSON forms of the records: keys equal the field names, derived values are never written,
 // absent optionals are left out. Decoding is strict: every required key with its JSON type, the

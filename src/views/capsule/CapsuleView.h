@@ -26,7 +26,7 @@ class TextLine;
 // The capsule on the desktop: the tray's read-out again (main icon, quota text, CPU and memory,
 // running applications) and a button that opens the console, on a glass capsule centred in the
 // view. It reads the store, follows its change signals and acts only through the store.
-class FloatingHUDView : public QWidget {
+class CapsuleView : public QWidget {
     Q_OBJECT
 
 public:
@@ -35,7 +35,7 @@ public:
     static constexpr int rowInset = 12;
     static constexpr const char* consoleToolTip = "打开 Halvorn 控制台";
 
-    explicit FloatingHUDView(AppStateStore& store, QWidget* parent = nullptr);
+    explicit CapsuleView(AppStateStore& store, QWidget* parent = nullptr);
 
     // Spacing between the items and between the application icons, by density.
     static double itemSpacing(BarDensity density);

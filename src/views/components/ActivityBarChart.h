@@ -11,16 +11,16 @@
 
 namespace halvorn {
 
-class ActivityCapsuleBar;
+class ActivityBar;
 
 // The popover's token-activity chart: one capsule per bucket, scaled to the busiest, with three
 // axis labels underneath. Hovering a bar makes it the hovered bucket, which the host reads (and
 // may clear) through hoveredBucket / setHoveredBucket.
-class ActivityCapsuleChart : public QWidget {
+class ActivityBarChart : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ActivityCapsuleChart(QWidget* parent = nullptr);
+    explicit ActivityBarChart(QWidget* parent = nullptr);
 
     void setBuckets(std::vector<TimeBucket> buckets);
     void setTheme(const StatusTheme& theme);
@@ -31,7 +31,7 @@ public:
 
     // The labels under the bars, leading to trailing.
     QStringList axisLabels() const;
-    const std::vector<ActivityCapsuleBar*>& bars() const { return bars_; }
+    const std::vector<ActivityBar*>& bars() const { return bars_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -55,7 +55,7 @@ private:
     std::vector<TimeBucket> buckets_;
     StatusTheme theme_ = StatusTheme::forRemainingRatio(1, false);
     std::optional<TimeBucket> hoveredBucket_;
-    std::vector<ActivityCapsuleBar*> bars_;
+    std::vector<ActivityBar*> bars_;
 };
 
 }  // namespace halvorn

@@ -8,11 +8,11 @@ namespace halvorn {
 // One slot of the activity chart: the whole 42-point-high column is its hover area, and the bar
 // stands at its bottom. It reports the pointer entering and leaving; the chart decides what
 // that means.
-class ActivityCapsuleBar : public QWidget {
+class ActivityBar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ActivityCapsuleBar(QWidget* parent = nullptr);
+    explicit ActivityBar(QWidget* parent = nullptr);
 
     void setBar(double barHeight, const QBrush& fill, double opacity);
     double barHeight() const { return barHeight_; }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "JsonFields.h"
-#include "StatusFigures.h"
+#include "model/StatusFigures.h"
 
 namespace halvorn {
 

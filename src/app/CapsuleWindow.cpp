@@ -1,14 +1,14 @@
-#include "FloatingHUDPanel.h"
+#include "CapsuleWindow.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "capsule/FloatingHUDView.h"
+#include "capsule/CapsuleView.h"
 
 namespace halvorn {
 
-FloatingHUDPanel::FloatingHUDPanel(AppStateStore& store, bool translucent, bool followPointer)
+CapsuleWindow::CapsuleWindow(AppStateStore& store, bool translucent, bool followPointer)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                            Qt::NoDropShadowWindowHint),
       translucent_(translucent),
@@ -22,13 +22,13 @@ FloatingHUDPanel::FloatingHUDPanel(AppStateStore& store, bool translucent, bool 
     if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    content_ = new FloatingHUDView(store, this);
+    content_ = new CapsuleView(store, this);
     content_->setOpaqueBackground(!translucent_);
     layout->addWidget(content_);
-    connect(content_, &FloatingHUDView::capsuleGeometryChanged, this, &FloatingHUDPanel::updateShape);
+    connect(content_, &CapsuleView::capsuleGeometryChanged, this, &CapsuleWindow::updateShape);
 }
 
-void FloatingHUDPanel::updateShape() {
+void CapsuleWindow::updateShape() {
     // Cut to the capsule also when composited: the clear margin then lets clicks through to the
     // windows below, and a compositor that stops blending (or never did) shows no box around it.
     const QRegion shape = content_->capsuleRegion().translated(content_->pos());
@@ -39,22 +39,22 @@ void FloatingHUDPanel::updateShape() {
     }
 }
 
-void FloatingHUDPanel::prepareShape() {
+void CapsuleWindow::prepareShape() {
     content_->setGeometry(rect());
     updateShape();
 }
 
-void FloatingHUDPanel::moveEvent(QMoveEvent* event) {
+void CapsuleWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     emit moved();
 }
 
-void FloatingHUDPanel::resizeEvent(QResizeEvent* event) {
+void CapsuleWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateShape();
 }
 
-void FloatingHUDPanel::mousePressEvent(QMouseEvent* event) {
+void CapsuleWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     // Where the program may not place windows (Wayland) the compositor moves it. On X11 the window
     // follows the pointer itself: a window manager's move reports the new place only after the
@@ -67,12 +67,12 @@ void FloatingHUDPanel::mousePressEvent(QMouseEvent* event) {
     dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
 
-void FloatingHUDPanel::mouseMoveEvent(QMouseEvent* event) {
+void CapsuleWindow::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_) return QWidget::mouseMoveEvent(event);
     move(event->globalPosition().toPoint() - dragOffset_);
 }
 
-void FloatingHUDPanel::mouseReleaseEvent(QMouseEvent* event) {
+void CapsuleWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && dragging_) {
         emit moved();
         dragging_ = false;

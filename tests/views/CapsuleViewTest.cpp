@@ -9,7 +9,7 @@
 #include "capsule/CapsuleAppStrip.h"
 #include "capsule/CapsuleDivider.h"
 #include "capsule/CapsuleSymbolButton.h"
-#include "capsule/FloatingHUDView.h"
+#include "capsule/CapsuleView.h"
 #include "components/MainIconPreviewBadge.h"
 #include "components/TextLine.h"
 #include "model/TokenTotals.h"
@@ -27,7 +27,7 @@ RunningApplication application(int32_t pid, const std::string& name) {
     return a;
 }
 
-class FloatingHUDViewTest : public ::testing::Test, protected testing::StoreHarness {
+class CapsuleViewTest : public ::testing::Test, protected testing::StoreHarness {
 protected:
     void SetUp() override {
         metrics = SystemMetrics::make(now, 0.124, 48, 100);
@@ -35,18 +35,18 @@ protected:
         workspace->frontmost = 733;
     }
 
-    FloatingHUDView& show(const QuotaSettings& settings) {
+    CapsuleView& show(const QuotaSettings& settings) {
         build();
         store->setSettings(settings);
         refresh();
-        view = std::make_unique<FloatingHUDView>(*store);
+        view = std::make_unique<CapsuleView>(*store);
         view->resize(400, 54);
         view->show();
         QCoreApplication::processEvents();
         return *view;
     }
 
-    std::unique_ptr<FloatingHUDView> view;
+    std::unique_ptr<CapsuleView> view;
 };
 
 QuotaSettings everythingOff() {
@@ -58,7 +58,7 @@ QuotaSettings everythingOff() {
     return s;
 }
 
-TEST_F(FloatingHUDViewTest, ItemsFollowTheSettings) {
+TEST_F(CapsuleViewTest, ItemsFollowTheSettings) {
     struct Case {
         std::string name;
         QuotaSettings settings;
@@ -76,7 +76,7 @@ TEST_F(FloatingHUDViewTest, ItemsFollowTheSettings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FloatingHUDView& v = show(c.settings);
+        CapsuleView& v = show(c.settings);
         EXPECT_EQ(v.mainIcon() != nullptr, c.icon);
         EXPECT_EQ(v.quotaText() != nullptr, c.quota);
         EXPECT_EQ(v.cpuText() != nullptr && v.memoryText() != nullptr, c.resources);
@@ -99,7 +99,7 @@ TEST_F(FloatingHUDViewTest, ItemsFollowTheSettings) {
     }
 }
 
-TEST_F(FloatingHUDViewTest, QuotaAndResourceTexts) {
+TEST_F(CapsuleViewTest, QuotaAndResourceTexts) {
     struct Case {
         QuotaBarFormat format;
         QString text;
@@ -110,7 +110,7 @@ TEST_F(FloatingHUDViewTest, QuotaAndResourceTexts) {
                                            {QuotaBarFormat::both, QStringLiteral("100% · 0")}}) {
         QuotaSettings s;
         s.quotaBarFormat = c.format;
-        FloatingHUDView& v = show(s);
+        CapsuleView& v = show(s);
         EXPECT_EQ(v.quotaText()->text(), c.text);
         EXPECT_EQ(v.cpuText()->text(), QStringLiteral("C 12%"));
         EXPECT_EQ(v.memoryText()->text(), QStringLiteral("M 48%"));
@@ -122,10 +122,10 @@ TEST_F(FloatingHUDViewTest, QuotaAndResourceTexts) {
     }
 }
 
-TEST_F(FloatingHUDViewTest, FiguresFollowTheStore) {
-    FloatingHUDView& v = show(QuotaSettings{});
+TEST_F(CapsuleViewTest, FiguresFollowTheStore) {
+    CapsuleView& v = show(QuotaSettings{});
     const int before = v.capsuleRect().width();
-    QSignalSpy moved(&v, &FloatingHUDView::capsuleGeometryChanged);
+    QSignalSpy moved(&v, &CapsuleView::capsuleGeometryChanged);
     metrics = SystemMetrics::make(now, 1.0, 100, 100);
     store->refreshSystemMetrics();
     finishWork();
@@ -145,8 +145,8 @@ TEST_F(FloatingHUDViewTest, FiguresFollowTheStore) {
     }
 }
 
-TEST_F(FloatingHUDViewTest, ApplicationButtons) {
-    FloatingHUDView& v = show(QuotaSettings{});
+TEST_F(CapsuleViewTest, ApplicationButtons) {
+    CapsuleView& v = show(QuotaSettings{});
     ASSERT_NE(v.apps(), nullptr);
     const auto& buttons = v.apps()->buttons();
     ASSERT_EQ(buttons.size(), 2u);
@@ -180,7 +180,7 @@ TEST_F(FloatingHUDViewTest, ApplicationButtons) {
     EXPECT_EQ(v.apps(), strip);
 }
 
-TEST_F(FloatingHUDViewTest, SpacingByDensity) {
+TEST_F(CapsuleViewTest, SpacingByDensity) {
     struct Case {
         BarDensity density;
         int items;
@@ -190,7 +190,7 @@ TEST_F(FloatingHUDViewTest, SpacingByDensity) {
          std::vector<Case>{{BarDensity::compact, 6, 19}, {BarDensity::regular, 8, 20}, {BarDensity::relaxed, 11, 22}}) {
         QuotaSettings s;
         s.barDensity = c.density;
-        FloatingHUDView& v = show(s);
+        CapsuleView& v = show(s);
         EXPECT_EQ(v.row()->layout()->spacing(), c.items);
         const auto& buttons = v.apps()->buttons();
         ASSERT_EQ(buttons.size(), 2u);
@@ -201,8 +201,8 @@ TEST_F(FloatingHUDViewTest, SpacingByDensity) {
     }
 }
 
-TEST_F(FloatingHUDViewTest, ConsoleButtonAsksForTheConsole) {
-    FloatingHUDView& v = show(QuotaSettings{});
+TEST_F(CapsuleViewTest, ConsoleButtonAsksForTheConsole) {
+    CapsuleView& v = show(QuotaSettings{});
     QTest::mouseClick(v.consoleButton(), Qt::LeftButton);  // no callback yet: nothing happens
     int requests = 0;
     store->onOpenManagerRequested = [&] { ++requests; };
@@ -210,8 +210,8 @@ TEST_F(FloatingHUDViewTest, ConsoleButtonAsksForTheConsole) {
     EXPECT_EQ(requests, 1);
 }
 
-TEST_F(FloatingHUDViewTest, PaintsOpaqueOrGlass) {
-    FloatingHUDView& v = show(QuotaSettings{});
+TEST_F(CapsuleViewTest, PaintsOpaqueOrGlass) {
+    CapsuleView& v = show(QuotaSettings{});
     for (bool opaque : {false, true}) {
         SCOPED_TRACE(opaque);
         v.setOpaqueBackground(opaque);
@@ -232,8 +232,8 @@ TEST_F(FloatingHUDViewTest, PaintsOpaqueOrGlass) {
     }
 }
 
-TEST_F(FloatingHUDViewTest, FollowsLightAndDarkPalettes) {
-    FloatingHUDView& v = show(QuotaSettings{});
+TEST_F(CapsuleViewTest, FollowsLightAndDarkPalettes) {
+    CapsuleView& v = show(QuotaSettings{});
     v.setOpaqueBackground(true);
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark);

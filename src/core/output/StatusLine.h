@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "QuotaSettings.h"
-#include "StatusState.h"
+#include "json/StatusState.h"
+#include "model/QuotaSettings.h"
 
 // What `halvorn --status` prints for one state, in each of its formats.
 namespace halvorn::StatusLine {

@@ -1,4 +1,4 @@
-#include "hud/ScreenGeometry.h"
+#include "capsule/ScreenGeometry.h"
 
 namespace halvorn {
 

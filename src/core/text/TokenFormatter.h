@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Instant.h"
+#include "model/Instant.h"
 
 // The text forms in which surfaces show numbers, durations, ages and model names. Pure functions,
 // safe from any thread, independent of the process locale.

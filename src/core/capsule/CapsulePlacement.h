@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <string>
 
-#include "hud/ScreenGeometry.h"
+#include "capsule/ScreenGeometry.h"
 #include "model/QuotaSettings.h"
 
 // The floating capsule's size and place: plain arithmetic on the settings and the screens, so
 // the window code only applies what these return.
-namespace halvorn::PanelPlacement {
+namespace halvorn::CapsulePlacement {
 
 struct PanelSize {
     double width = 0;
@@ -40,4 +40,4 @@ ScreenRect frameForTopRight(ScreenPoint anchor, PanelSize size);
 // so a rectangle too large ends up against the left and bottom margins. Unchanged without screens.
 ScreenRect clampToVisibleScreen(ScreenRect rect, const ScreenArrangement& screens);
 
-}  // namespace halvorn::PanelPlacement
+}  // namespace halvorn::CapsulePlacement

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuotaSnapshot.h"
-#include "SystemMetrics.h"
+#include "model/QuotaSnapshot.h"
+#include "model/SystemMetrics.h"
 
 namespace halvorn {
 

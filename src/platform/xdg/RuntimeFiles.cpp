@@ -1,6 +1,6 @@
-#include "posix/RuntimeFiles.h"
+#include "xdg/RuntimeFiles.h"
 
-#include "xdg/XdgDirectories.h"
+#include "XdgDirectories.h"
 
 namespace halvorn::platform {
 

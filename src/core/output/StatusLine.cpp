@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "QuotaLevel.h"
-#include "StatusFigures.h"
-#include "TokenFormatter.h"
+#include "model/QuotaLevel.h"
+#include "model/StatusFigures.h"
+#include "text/TokenFormatter.h"
 
 namespace halvorn::StatusLine {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "Instant.h"
-#include "QuotaSnapshot.h"
-#include "SystemMetrics.h"
+#include "model/Instant.h"
+#include "model/QuotaSnapshot.h"
+#include "model/SystemMetrics.h"
 
 namespace halvorn {
 
