@@ -25,7 +25,7 @@
 #include "console/ToggleSwitch.h"
 #include "model/StatusFigures.h"
 #include "model/TokenFormatter.h"
-#include "views/ConsoleFixture.h"
+#include "views/console/ConsoleFixture.h"
 
 namespace halvorn {
 namespace {
