@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "HeadlessDump.h"
+#include "ScopedTimeZone.h"
 #include "TemporaryDirectory.h"
-#include "core/quota/ScopedTimeZone.h"
 #include "fake/InMemoryUserDefaults.h"
 #include "json/SettingsDocument.h"
 #include "model/QuotaSettings.h"

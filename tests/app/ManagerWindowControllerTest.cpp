@@ -7,7 +7,7 @@
 
 #include "ManagerWindowController.h"
 #include "console/ManagerWindowView.h"
-#include "views/ConsoleFixture.h"
+#include "views/console/ConsoleFixture.h"
 
 namespace halvorn {
 namespace {

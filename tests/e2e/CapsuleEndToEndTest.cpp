@@ -7,15 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "DesktopSession.h"
-#include "TemporaryDirectory.h"
-#include "X11TestSupport.h"
-#include "json/SettingsDocument.h"
+#include "DesktopTest.h"
+#include "model/SettingsDocument.h"
 
 namespace halvorn {
 namespace {
@@ -23,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::waitUntil;
 using testing::WindowInfo;
+using testing::writeFile;
 
 constexpr const char* anchorX = "com.morvanta.halvorn.hud.v3.topRightX";
 constexpr const char* anchorY = "com.morvanta.halvorn.hud.v3.topRightY";
@@ -30,19 +28,12 @@ constexpr int screenWidth = 1024;
 constexpr int screenHeight = 768;
 constexpr int panelHeight = 30;
 
-class CapsuleEndToEndTest : public ::testing::TestWithParam<bool> {
+class CapsuleEndToEndTest : public testing::DesktopTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         prefix = GetParam() ? "capsule-composited" : "capsule-plain";
-        home = scratch.path() / "home";
-        std::filesystem::create_directories(home / ".config/halvorn");
-        std::filesystem::create_directories(scratch.path() / "tmp");
-        std::filesystem::create_directories(screenshots);
-        std::string error;
-        ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
-        display = x.display();
-
-        std::ofstream(home / "tint2rc") << R"(
+        ASSERT_NO_FATAL_FAILURE(DesktopTest::SetUp());
+        writeFile(home / "tint2rc", R"(
 panel_items = TS
 panel_size = 100% 30
 panel_position = top center horizontal
@@ -56,37 +47,18 @@ panel_background_id = 1
 taskbar_mode = single_desktop
 systray_icon_size = 22
 systray_padding = 4 2 4
-)";
-        start("tint2", {"/usr/bin/tint2", "-c", (home / "tint2rc").string()});
+)");
+        startHost({"/usr/bin/tint2", "-c", (home / "tint2rc").string()}, "tint2");
         ASSERT_TRUE(waitUntil([&] { return workArea().top() == panelHeight; }, 20s)) << "tint2 reserves its strut";
         if (GetParam()) {
-            start("xcompmgr", {"/usr/bin/xcompmgr"});
+            startHost({"/usr/bin/xcompmgr"}, "xcompmgr");
             std::this_thread::sleep_for(1s);  // it takes the selection as it starts
         }
         // A light normal window under the capsule's corner: a dark box would show against it.
-        start("xlogo", {"/usr/bin/xlogo", "-bg", "white", "-fg", "#e8e8e8", "-geometry", "700x300+320+20", "-xrm",
-                        "*input: true"});
+        startHost(
+            {"/usr/bin/xlogo", "-bg", "white", "-fg", "#e8e8e8", "-geometry", "700x300+320+20", "-xrm", "*input: true"},
+            "xlogo");
         ASSERT_TRUE(waitUntil([&] { return window("xlogo").has_value(); }, 30s));
-    }
-
-    void TearDown() override {
-        halvorn.reset();
-        helpers.clear();
-        x.stop();
-    }
-
-    std::map<std::string, std::string> environment() const {
-        return {{"HOME", home.string()},
-                {"XDG_CONFIG_HOME", (home / ".config").string()},
-                {"XDG_DATA_HOME", (home / ".local/share").string()},
-                {"TMPDIR", (scratch.path() / "tmp").string()},
-                {"DISPLAY", display},
-                {"LC_ALL", "C.UTF-8"}};
-    }
-
-    void start(const std::string& name, const std::vector<std::string>& argv) {
-        helpers.push_back(std::make_unique<testing::ChildProcess>(
-            argv, environment(), testing::ChildOutput::log(screenshots / (prefix + "-" + name + ".log"))));
     }
 
     std::string xprop(const std::vector<std::string>& arguments) const {
@@ -104,11 +76,7 @@ systray_padding = 4 2 4
         return {x0, y0, w, h};
     }
 
-    uint32_t activeWindow() const {
-        const std::string out = xprop({"-root", "_NET_ACTIVE_WINDOW"});
-        const auto hash = out.find('#');
-        return hash == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(out.substr(hash + 1), nullptr, 16));
-    }
+    uint32_t activeWindow() const { return testing::activeWindow(display); }
 
     std::optional<WindowInfo> window(const QString& windowClass) const {
         for (const auto& w : testing::listWindows(display)) {
@@ -134,21 +102,15 @@ systray_padding = 4 2 4
             defaults[anchorX] = anchor->first;
             defaults[anchorY] = anchor->second;
         }
-        std::ofstream(home / ".config/halvorn/defaults.json") << defaults.dump();
+        writeFile(home / ".config/halvorn/defaults.json", defaults.dump());
     }
 
     nlohmann::json defaults() const {
-        std::ifstream in(home / ".config/halvorn/defaults.json");
-        return nlohmann::json::parse(in, nullptr, false);
+        return nlohmann::json::parse(testing::readFile(home / ".config/halvorn/defaults.json"), nullptr, false);
     }
 
     WindowInfo launch() {
-        halvorn.reset();
-        auto env = environment();
-        env["QT_QPA_PLATFORM"] = "xcb";
-        halvorn =
-            std::make_unique<testing::ChildProcess>(std::vector<std::string>{HALVORN_EXECUTABLE}, env,
-                                                    testing::ChildOutput::log(screenshots / (prefix + "-halvorn.log")));
+        startHalvorn({HALVORN_EXECUTABLE}, programEnvironment());
         std::optional<WindowInfo> shown;
         const bool appeared = waitUntil(
             [&] {
@@ -197,19 +159,6 @@ systray_padding = 4 2 4
         }
         EXPECT_GT(testing::colourCount(image, g.adjusted(12, 12, -12, -12)), 12) << step << ": the capsule is drawn";
     }
-
-    void save(const std::string& step, const QImage& image) const {
-        image.save(QString::fromStdString((screenshots / (prefix + "-" + step + ".png")).string()));
-    }
-
-    testing::TemporaryDirectory scratch;
-    std::filesystem::path home;
-    const std::filesystem::path screenshots = HALVORN_E2E_SCREENSHOTS;
-    std::string prefix;
-    testing::XSession x;
-    std::string display;
-    std::vector<std::unique_ptr<testing::ChildProcess>> helpers;
-    std::unique_ptr<testing::ChildProcess> halvorn;
 };
 
 TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {

@@ -9,85 +9,38 @@
 
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
-
-#include <fstream>
 #include <set>
 
 #include <QCoreApplication>
 #include <QThread>
 
-#include "DBusTestSupport.h"
-#include "DesktopSession.h"
-#include "TemporaryDirectory.h"
-#include "X11TestSupport.h"
+#include "DesktopTest.h"
 
 namespace halvorn {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::activeWindow;
 using testing::waitUntil;
 using testing::WindowInfo;
+using testing::writeFile;
 
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
-
-// The window the window manager says is active, from the root window's _NET_ACTIVE_WINDOW.
-uint32_t activeWindow(const std::string& display) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    uint32_t active = 0;
-    if (xcb_connection_has_error(c) == 0) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        const char name[] = "_NET_ACTIVE_WINDOW";
-        auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        if (atom != nullptr) {
-            auto* reply =
-                xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            if (reply != nullptr && xcb_get_property_value_length(reply) == 4) {
-                active = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            }
-            std::free(reply);
-            std::free(atom);
-        }
-    }
-    xcb_disconnect(c);
-    return active;
-}
-
-class ConsoleEndToEndTest : public ::testing::Test {
+class ConsoleEndToEndTest : public testing::DesktopTest {
 protected:
     void SetUp() override {
-        home = scratch.path() / "home";
-        runtime = scratch.path() / "run";
-        testing::makePrivateFolder(runtime);
-        std::filesystem::create_directories(screenshots);
-        std::string error;
-        ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
-        display = x.display();
-        ASSERT_TRUE(bus.start(error, environment())) << error;
+        prefix = "console";
+        DesktopTest::SetUp();
     }
 
     void TearDown() override {
         launches.clear();
-        host.reset();
-        bus.stop();
-        x.stop();
-    }
-
-    std::map<std::string, std::string> environment() const {
-        auto environment = testing::userEnvironment(home, runtime, display, bus.address());
-        environment["QT_QPA_PLATFORM"] = "xcb";
-        return environment;
+        DesktopTest::TearDown();
     }
 
     // The panel sits at the bottom, out of the centred console's way.
     WindowInfo startTray() {
         writeFile(home / ".config/tint2/tint2rc", testing::tint2TrayPanel("bottom"));
-        host = std::make_unique<testing::ChildProcess>(
-            std::vector<std::string>{"/usr/bin/tint2", "-c", (home / ".config/tint2/tint2rc").string()}, environment(),
-            testing::ChildOutput::log(screenshots / "console-tint2.log"));
+        startHost({"/usr/bin/tint2", "-c", (home / ".config/tint2/tint2rc").string()}, "tint2");
         const auto isPanel = [](const WindowInfo& w) {
             return w.viewable && w.windowClass.compare("tint2", Qt::CaseInsensitive) == 0;
         };
@@ -95,22 +48,16 @@ protected:
         return find(isPanel).value_or(WindowInfo{});
     }
 
+    // Each launch is a process of its own, all running until the test ends.
     testing::ChildProcess& launch() {
-        const auto log = screenshots / ("console-halvorn-" + std::to_string(launches.size()) + ".log");
-        launches.push_back(std::make_unique<testing::ChildProcess>(std::vector<std::string>{HALVORN_EXECUTABLE},
-                                                                   environment(), testing::ChildOutput::log(log)));
+        const auto log = logFile("halvorn-" + std::to_string(launches.size()));
+        launches.push_back(std::make_unique<testing::ChildProcess>(
+            std::vector<std::string>{HALVORN_EXECUTABLE}, programEnvironment(), testing::ChildOutput::log(log)));
         return *launches.back();
     }
 
     std::optional<WindowInfo> find(const std::function<bool(const WindowInfo&)>& matches) const {
-        for (const auto& w : testing::listWindows(display)) {
-            if (matches(w)) return w;
-        }
-        return std::nullopt;
-    }
-
-    bool isFrom(const WindowInfo& w, const testing::ChildProcess& process) const {
-        return w.pid == static_cast<uint32_t>(process.pid());
+        return findWindow(matches);
     }
 
     std::optional<WindowInfo> console(const testing::ChildProcess& process) const {
@@ -133,22 +80,6 @@ protected:
         });
     }
 
-    bool painted(const QRect& area) const {
-        return waitUntil([&] { return testing::colourCount(testing::screenshot(display), area) > 12; });
-    }
-
-    void save(const std::string& name, const QImage& image) const {
-        ASSERT_TRUE(image.save(QString::fromStdString((screenshots / ("console-" + name + ".png")).string())));
-    }
-
-    testing::TemporaryDirectory scratch;
-    std::filesystem::path home;
-    std::filesystem::path runtime;
-    const std::filesystem::path screenshots = HALVORN_E2E_SCREENSHOTS;
-    testing::XSession x;
-    std::string display;
-    testing::PrivateBus bus;
-    std::unique_ptr<testing::ChildProcess> host;
     std::vector<std::unique_ptr<testing::ChildProcess>> launches;
 };
 
@@ -229,8 +160,7 @@ TEST_F(ConsoleEndToEndTest, ReopeningAfterSwitchingEverythingOffBringsTheConsole
     ::kill(first.pid(), SIGTERM);
     ASSERT_TRUE(first.waitForExit(20s)) << "SIGTERM ends the program";
     EXPECT_EQ(first.exitStatus(), 0);
-    std::ifstream stored(home / ".config/halvorn/defaults.json");
-    const std::string text((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+    const std::string text = testing::readFile(home / ".config/halvorn/defaults.json");
     EXPECT_NE(text.find(R"(\"isStatusBarEnabled\":true)"), std::string::npos) << text;
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <thread>
@@ -63,6 +64,16 @@ systray_sort = ascending
 void makePrivateFolder(const std::filesystem::path& path) {
     std::filesystem::create_directories(path);
     std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 namespace {
@@ -159,6 +170,16 @@ QImage screenshot(const std::string& display) {
     const int height = screen->height_in_pixels;
     if (xcb_get_image_data_length(reply.get()) < width * height * 4) return {};
     return QImage(xcb_get_image_data(reply.get()), width, height, width * 4, QImage::Format_RGB32).copy();
+}
+
+uint32_t activeWindow(const std::string& display) {
+    Connection connection(display);
+    if (!connection.ok()) return 0;
+    const QByteArray value =
+        property(connection.c, connection.screen()->root, atom(connection.c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    uint32_t active = 0;
+    if (value.size() == 4) std::memcpy(&active, value.constData(), 4);
+    return active;
 }
 
 bool xdotool(const std::string& display, const std::vector<std::string>& arguments) {

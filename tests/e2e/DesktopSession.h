@@ -40,10 +40,16 @@ std::map<std::string, std::string> userEnvironment(const std::filesystem::path& 
 std::string tint2TrayPanel(std::string_view edge);
 // Makes `path` a folder only its owner may enter, as a runtime folder must be.
 void makePrivateFolder(const std::filesystem::path& path);
+// Writes `text` to `path`, making the folders on the way.
+void writeFile(const std::filesystem::path& path, const std::string& text);
+// The whole file; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
 
 // Every window on the display, parents before children.
 std::vector<WindowInfo> listWindows(const std::string& display);
 QImage screenshot(const std::string& display);
+// The window the window manager says is active (_NET_ACTIVE_WINDOW), 0 for none.
+uint32_t activeWindow(const std::string& display);
 // Runs xdotool with `arguments` on `display`; true when it succeeded.
 bool xdotool(const std::string& display, const std::vector<std::string>& arguments);
 void click(const std::string& display, QPoint at, int button);

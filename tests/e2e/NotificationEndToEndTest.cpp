@@ -7,17 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include <QThread>
 #include <nlohmann/json.hpp>
 
-#include "DBusTestSupport.h"
-#include "DesktopSession.h"
-#include "TemporaryDirectory.h"
-#include "X11TestSupport.h"
-#include "json/SettingsDocument.h"
+#include "DesktopTest.h"
 #include "model/QuotaSettings.h"
+#include "model/SettingsDocument.h"
 
 namespace halvorn {
 namespace {
@@ -25,11 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::waitUntil;
 using testing::WindowInfo;
-
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
+using testing::writeFile;
 
 // Kept on screen until clicked; a left click runs the default action, as on most desktops.
 std::string dunstConfig(const std::filesystem::path& icons) {
@@ -74,33 +65,11 @@ std::string dunstConfig(const std::filesystem::path& icons) {
 )";
 }
 
-class NotificationEndToEndTest : public ::testing::Test {
+class NotificationEndToEndTest : public testing::DesktopTest {
 protected:
     void SetUp() override {
-        home = scratch.path() / "home";
-        runtime = scratch.path() / "run";
-        testing::makePrivateFolder(runtime);
-        std::filesystem::create_directories(screenshots);
-        std::string error;
-        ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
-        display = x.display();
-        ASSERT_TRUE(bus.start(error, environment())) << error;
-        observer = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("notification-observer")));
-    }
-
-    void TearDown() override {
-        program.reset();
-        daemon.reset();
-        observer.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("notification-observer"));
-        bus.stop();
-        x.stop();
-    }
-
-    std::map<std::string, std::string> environment() const {
-        auto environment = testing::userEnvironment(home, runtime, display, bus.address());
-        environment["QT_QPA_PLATFORM"] = "xcb";
-        return environment;
+        prefix = "notification";
+        DesktopTest::SetUp();
     }
 
     // The user calibrated the quota at `percent` just now.
@@ -112,56 +81,28 @@ protected:
         writeFile(home / ".config/halvorn/defaults.json", defaults.dump());
     }
 
-    std::optional<WindowInfo> find(const std::function<bool(const WindowInfo&)>& matches) const {
-        for (const auto& w : testing::listWindows(display)) {
-            if (matches(w)) return w;
-        }
-        return std::nullopt;
-    }
-
     std::optional<WindowInfo> popup() const {
-        return find([](const WindowInfo& w) {
+        return findWindow([](const WindowInfo& w) {
             return w.viewable && w.windowClass.compare("dunst", Qt::CaseInsensitive) == 0 && w.geometry.width() > 40;
         });
     }
 
     std::optional<WindowInfo> console() const {
-        return find([&](const WindowInfo& w) {
-            return w.viewable && program && w.pid == static_cast<uint32_t>(program->pid()) &&
-                   w.name == QStringLiteral("Halvorn 控制台");
-        });
+        return findWindow(
+            [&](const WindowInfo& w) { return w.viewable && isOurs(w) && w.name == QStringLiteral("Halvorn 控制台"); });
     }
-
-    void save(const std::string& name, const QImage& image) const {
-        ASSERT_TRUE(image.save(QString::fromStdString((screenshots / ("notification-" + name + ".png")).string())));
-    }
-
-    testing::TemporaryDirectory scratch;
-    std::filesystem::path home;
-    std::filesystem::path runtime;
-    const std::filesystem::path screenshots = HALVORN_E2E_SCREENSHOTS;
-    testing::XSession x;
-    std::string display;
-    testing::PrivateBus bus;
-    std::unique_ptr<QDBusConnection> observer;
-    std::unique_ptr<testing::ChildProcess> daemon;
-    std::unique_ptr<testing::ChildProcess> program;
 };
 
 TEST_F(NotificationEndToEndTest, DunstShowsTheAlertAndAClickOpensTheConsole) {
     const auto config = scratch.path() / "dunstrc";
     writeFile(config, dunstConfig(std::filesystem::path(HALVORN_ICON_FOLDER) / "48"));
-    daemon = std::make_unique<testing::ChildProcess>(std::vector<std::string>{"/usr/bin/dunst", "-config", config},
-                                                     environment(),
-                                                     testing::ChildOutput::log(screenshots / "notification-dunst.log"));
+    startHost({"/usr/bin/dunst", "-config", config}, "dunst");
     ASSERT_TRUE(waitUntil(
         [&] { return testing::serviceOwned(*observer, QStringLiteral("org.freedesktop.Notifications")); }, 30s))
         << "dunst serves the notifications";
 
     calibrate(15);
-    program =
-        std::make_unique<testing::ChildProcess>(std::vector<std::string>{HALVORN_EXECUTABLE}, environment(),
-                                                testing::ChildOutput::log(screenshots / "notification-halvorn.log"));
+    startHalvorn({HALVORN_EXECUTABLE}, programEnvironment());
     ASSERT_TRUE(waitUntil([&] { return popup().has_value(); }, 30s)) << "dunst shows the alert";
     ASSERT_TRUE(waitUntil([&] { return console().has_value(); }, 30s)) << "the launch shows the console";
     // The popup is drawn after it is mapped.
@@ -174,7 +115,7 @@ TEST_F(NotificationEndToEndTest, DunstShowsTheAlertAndAClickOpensTheConsole) {
     save("dunst-screen", screen);
     save("dunst-popup", screen.copy(shown.geometry.adjusted(-8, -8, 8, 8)));
     QThread::msleep(1000);
-    EXPECT_TRUE(find([](const WindowInfo& w) {
+    EXPECT_TRUE(findWindow([](const WindowInfo& w) {
                     return w.viewable && w.windowClass.compare("dunst", Qt::CaseInsensitive) == 0 &&
                            w.geometry.height() > 2 * 140;
                 }) == std::nullopt)
@@ -187,7 +128,7 @@ TEST_F(NotificationEndToEndTest, DunstShowsTheAlertAndAClickOpensTheConsole) {
     testing::click(display, shown.geometry.center(), 1);
     ASSERT_TRUE(waitUntil([&] { return console().has_value(); }, 30s)) << "a click on the alert opens the console";
     EXPECT_TRUE(waitUntil([&] { return !popup(); }, 30s)) << "and closes the alert";
-    EXPECT_FALSE(program->finished());
+    EXPECT_FALSE(halvorn->finished());
     save("clicked", testing::screenshot(display));
 }
 

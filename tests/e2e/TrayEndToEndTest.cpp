@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <fstream>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -20,10 +19,7 @@
 #include <QJsonObject>
 #include <QThread>
 
-#include "DBusTestSupport.h"
-#include "DesktopSession.h"
-#include "TemporaryDirectory.h"
-#include "X11TestSupport.h"
+#include "DesktopTest.h"
 
 namespace halvorn {
 namespace {
@@ -31,6 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::waitUntil;
 using testing::WindowInfo;
+using testing::writeFile;
 
 std::string isoTime(std::time_t when) {
     std::tm parts{};
@@ -40,15 +37,8 @@ std::string isoTime(std::time_t when) {
     return text;
 }
 
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
-
 bool fileContains(const std::filesystem::path& path, const std::string& text) {
-    std::ifstream file(path);
-    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return content.find(text) != std::string::npos;
+    return testing::readFile(path).find(text) != std::string::npos;
 }
 
 // How many near-white pixels `area` holds: light text on a dark bar.
@@ -64,15 +54,9 @@ int lightPixels(const QImage& shot, QRect area) {
     return count;
 }
 
-class TrayEndToEndTest : public ::testing::Test {
+class TrayEndToEndTest : public testing::DesktopTest {
 protected:
     void SetUp() override {
-        home = scratch.path() / "home";
-        runtime = scratch.path() / "run";
-        testing::makePrivateFolder(runtime);
-        std::filesystem::create_directories(scratch.path() / "tmp");
-        std::filesystem::create_directories(screenshots);
-
         // One conversation with a few finished steps in the last hour.
         const std::time_t now = std::time(nullptr);
         std::string transcript = R"({"type":"USER_INPUT","step_index":0,"created_at":")" + isoTime(now - 3000) +
@@ -84,68 +68,24 @@ protected:
                           R"(","input_tokens":)" + std::to_string(150000 * step) + R"(,"output_tokens":)" +
                           std::to_string(9000 * step) + "}\n";
         }
-        writeFile(
+        testing::writeFile(
             home /
                 ".gemini/morvanta/brain/5f0c2a1e-8d3b-4c55-9a7e-1b2c3d4e5f60/.system_generated/logs/transcript.jsonl",
             transcript);
-
-        std::string error;
-        if (usesX()) {
-            ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
-            display = x.display();
-        }
-        ASSERT_TRUE(bus.start(error, desktopEnvironment(), !usesX())) << error;
-        observer = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("e2e-observer")));
-        ASSERT_TRUE(observer->isConnected());
+        startDesktop({.x = usesX(), .busOpenToAllUsers = !usesX()});
     }
 
     // A desktop on an X server (the default) or a pure Wayland one.
     virtual bool usesX() const { return true; }
 
-    void TearDown() override {
-        halvorn.reset();
-        // Hosts stop in reverse order: a panel before the compositor it draws on.
-        while (!host.empty()) host.pop_back();
-        observer.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("e2e-observer"));
-        bus.stop();
-        x.stop();
-    }
-
-    // What every program of this desktop sees: the fixture's home, display and bus.
-    std::map<std::string, std::string> desktopEnvironment() const {
-        auto environment = testing::userEnvironment(home, runtime, display, bus.address());
-        // The single-instance socket lives in the temporary folder: one per test.
-        environment["TMPDIR"] = (scratch.path() / "tmp").string();
-        return environment;
-    }
-
-    void startHost(const std::vector<std::string>& argv, const std::string& logName) {
-        auto environment = desktopEnvironment();
-        host.push_back(std::make_unique<testing::ChildProcess>(
-            argv, environment, testing::ChildOutput::log(screenshots / (logName + ".log"))));
-    }
-
-    void startHalvorn() {
-        auto environment = desktopEnvironment();
-        environment["QT_QPA_PLATFORM"] = "xcb";
-        halvorn =
-            std::make_unique<testing::ChildProcess>(std::vector<std::string>{HALVORN_EXECUTABLE}, environment,
-                                                    testing::ChildOutput::log(screenshots / (prefix + "-halvorn.log")));
-    }
-
-    std::vector<WindowInfo> windows() const { return testing::listWindows(display); }
+    using DesktopTest::startHalvorn;
+    void startHalvorn() { startHalvorn({HALVORN_EXECUTABLE}, programEnvironment()); }
 
     // The first viewable window that matches. Panels sit in the window manager's frames; popups
     // are children of the root window.
     std::optional<WindowInfo> viewable(const std::function<bool(const WindowInfo&)>& matches) const {
-        for (const auto& w : windows()) {
-            if (w.viewable && matches(w)) return w;
-        }
-        return std::nullopt;
+        return findWindow([&](const WindowInfo& w) { return w.viewable && matches(w); });
     }
-
-    bool isOurs(const WindowInfo& w) const { return halvorn && w.pid == static_cast<uint32_t>(halvorn->pid()); }
 
     std::optional<WindowInfo> popover() const {
         return viewable([&](const WindowInfo& w) {
@@ -169,8 +109,7 @@ protected:
 
     // Waits until the window's area holds a painted picture rather than a blank.
     bool painted(const std::optional<WindowInfo>& window) const {
-        return window &&
-               waitUntil([&] { return testing::colourCount(testing::screenshot(display), window->geometry) > 12; });
+        return window && DesktopTest::painted(window->geometry);
     }
 
     // Waits until what the screen shows in `area` differs from `before` almost everywhere: a
@@ -180,10 +119,6 @@ protected:
             const QRect changed = testing::changedArea(before, testing::screenshot(display), area);
             return changed.width() * 10 >= area.width() * 9 && changed.height() * 10 >= area.height() * 9;
         });
-    }
-
-    void save(const std::string& name, const QImage& image) const {
-        ASSERT_TRUE(image.save(QString::fromStdString((screenshots / (prefix + "-" + name + ".png")).string())));
     }
 
     // The item's bus name: it exists on the session bus whichever tray shows it.
@@ -238,20 +173,8 @@ protected:
         // From the keyboard: the open menu holds it.
         testing::xdotool(display, {"key", "--delay", "100", "Up", "Return"});
         ASSERT_TRUE(waitUntil([&] { return halvorn->finished(); }, 20s)) << "the menu's quit item ends the program";
-        EXPECT_EQ(halvorn->exitStatus(), 0) << "see " << (screenshots / (prefix + "-halvorn.log"));
+        EXPECT_EQ(halvorn->exitStatus(), 0) << "see " << logFile("halvorn");
     }
-
-    testing::TemporaryDirectory scratch;
-    std::filesystem::path home;
-    std::filesystem::path runtime;
-    const std::filesystem::path screenshots = HALVORN_E2E_SCREENSHOTS;
-    std::string prefix;
-    testing::XSession x;
-    std::string display;
-    testing::PrivateBus bus;
-    std::unique_ptr<QDBusConnection> observer;
-    std::vector<std::unique_ptr<testing::ChildProcess>> host;
-    std::unique_ptr<testing::ChildProcess> halvorn;
 };
 
 // tint2 is an XEmbed tray and runs no StatusNotifierWatcher: the fallback icon is embedded.
@@ -259,7 +182,7 @@ TEST_F(TrayEndToEndTest, Tint2ShowsTheFallbackIcon) {
     prefix = "tint2";
     writeFile(home / ".config/tint2/tint2rc", testing::tint2TrayPanel("top"));
 
-    startHost({"/usr/bin/tint2", "-c", (home / ".config/tint2/tint2rc").string()}, "tint2");
+    startHost({"/usr/bin/tint2", "-c", (home / ".config/tint2/tint2rc").string()}, "panel");
     const auto isPanel = [](const WindowInfo& w) { return w.windowClass.compare("tint2", Qt::CaseInsensitive) == 0; };
     ASSERT_TRUE(waitUntil([&] { return viewable(isPanel).has_value(); }, 30s)) << "tint2 maps its panel";
     const WindowInfo panel = *viewable(isPanel);
@@ -335,12 +258,12 @@ protected:
 </channel>
 )");
         // The panel reads its configuration through xfconfd on the session bus.
-        startHost({"/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"}, "xfce-xfconfd");
+        startHost({"/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"}, "xfconfd");
         if (!waitUntil([&] { return testing::serviceOwned(*observer, QStringLiteral("org.xfce.Xfconf")); }, 30s)) {
             ADD_FAILURE() << "xfconfd did not start";
             return {};
         }
-        startHost({"/usr/bin/xfce4-panel"}, "xfce-panel");
+        startHost({"/usr/bin/xfce4-panel"}, "panel");
         const auto isPanel = [](const WindowInfo& w) {
             return w.windowClass == "Xfce4-panel" && w.geometry.height() >= 20;
         };
@@ -451,7 +374,7 @@ enabled-extensions=['ubuntu-appindicators@ubuntu.com']
 disable-user-extensions=false
 welcome-dialog-last-shown-version='999'
 )");
-        auto environment = desktopEnvironment();
+        auto environment = this->environment();
         environment["DBUS_SYSTEM_BUS_ADDRESS"] = systemBus.address();
         environment["GSETTINGS_BACKEND"] = "keyfile";
         environment["XDG_SESSION_TYPE"] = "x11";
@@ -463,14 +386,13 @@ welcome-dialog-last-shown-version='999'
         std::vector<std::string> argv{"/usr/bin/env", "-i", "PATH=/usr/bin:/bin"};
         for (const auto& [name, value] : environment) argv.push_back(name + "=" + value);
         for (const char* arg : {"/usr/bin/gnome-shell", "--x11", "--replace"}) argv.push_back(arg);
-        host.push_back(std::make_unique<testing::ChildProcess>(
-            argv, environment, testing::ChildOutput::log(screenshots / "gnome-shell.log")));
+        startHost(argv, environment, "shell");
         if (!waitUntil([&] { return testing::serviceOwned(*observer, testing::watcherService); }, 90s)) {
-            ADD_FAILURE() << "GNOME Shell did not start its tray watcher; see " << (screenshots / "gnome-shell.log");
+            ADD_FAILURE() << "GNOME Shell did not start its tray watcher; see " << logFile("shell");
             return {};
         }
         // Once started, the shell opens its overview, which hides windows: leave it.
-        if (!waitUntil([&] { return fileContains(screenshots / "gnome-shell.log", "GNOME Shell started at"); }, 90s)) {
+        if (!waitUntil([&] { return fileContains(logFile("shell"), "GNOME Shell started at"); }, 90s)) {
             ADD_FAILURE() << "GNOME Shell did not finish starting";
             return {};
         }
@@ -610,7 +532,7 @@ TEST_F(GnomeEndToEndTest, DISABLED_ShowsTheRingWithTheLabelAndTheHostDrawnMenu) 
             testing::xdotool(display, {"key", "Escape"});
         }
     }
-    ASSERT_TRUE(menuArea.isValid()) << "the shell draws no menu; see " << (screenshots / "gnome-shell.log");
+    ASSERT_TRUE(menuArea.isValid()) << "the shell draws no menu; see " << logFile("shell");
     EXPECT_GT(testing::colourCount(testing::screenshot(display), menuArea), 12) << "with its texts";
     save("menu", testing::screenshot(display));
 
@@ -648,7 +570,7 @@ protected:
     }
 
     std::map<std::string, std::string> waylandEnvironment() const {
-        auto environment = desktopEnvironment();
+        auto environment = this->environment();
         environment.erase("DISPLAY");
         environment["WAYLAND_DISPLAY"] = "wayland-1";
         environment["XDG_CONFIG_HOME"] = (desktopHome / ".config").string();
@@ -675,16 +597,13 @@ protected:
             }
             ::chown(folder.c_str(), 65534, 65534);
         }
-        const auto log = [&](const char* program) { return screenshots / (prefix + "-" + program + ".log"); };
-        host.push_back(std::make_unique<testing::ChildProcess>(
-            asDesktopUser({"/usr/bin/sway", "-c", (desktopHome / ".config/sway/config").string()}),
-            waylandEnvironment(), testing::ChildOutput::log(log("sway"))));
+        startHost(asDesktopUser({"/usr/bin/sway", "-c", (desktopHome / ".config/sway/config").string()}),
+                  waylandEnvironment(), "sway");
         ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(runtime / "wayland-1"); }, 60s))
-            << "sway did not start; see " << log("sway");
-        host.push_back(std::make_unique<testing::ChildProcess>(asDesktopUser({"/usr/bin/waybar"}), waylandEnvironment(),
-                                                               testing::ChildOutput::log(log("waybar"))));
+            << "sway did not start; see " << logFile("sway");
+        startHost(asDesktopUser({"/usr/bin/waybar"}), waylandEnvironment(), "waybar");
         ASSERT_TRUE(waitUntil([&] { return testing::serviceOwned(*observer, testing::watcherService); }, 60s))
-            << "waybar runs no tray watcher; see " << log("waybar");
+            << "waybar runs no tray watcher; see " << logFile("waybar");
     }
 
     // A screenshot of the whole output, taken by grim as the desktop's user.
@@ -692,7 +611,7 @@ protected:
         const auto file = desktopHome / (name + ".png");
         std::filesystem::remove(file);
         testing::ChildProcess grim(asDesktopUser({"/usr/bin/grim", file.string()}), waylandEnvironment(),
-                                   testing::ChildOutput::log(screenshots / "waybar-grim.log"));
+                                   testing::ChildOutput::log(logFile("grim")));
         if (!waitUntil([&] { return grim.finished(); }, 30s) || grim.exitStatus() != 0) return {};
         return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
     }
@@ -745,9 +664,7 @@ TEST_F(WaybarEndToEndTest, ShowsTheWidePictureWithLightTextsWithoutX) {
     auto environment = waylandEnvironment();
     environment["HOME"] = home.string();
     environment["XDG_CONFIG_HOME"] = (home / ".config").string();
-    halvorn = std::make_unique<testing::ChildProcess>(
-        std::vector<std::string>{"/usr/bin/env", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", HALVORN_EXECUTABLE},
-        environment, testing::ChildOutput::log(screenshots / "waybar-halvorn.log"));
+    startHalvorn({"/usr/bin/env", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", HALVORN_EXECUTABLE}, environment);
     const QString ours = QStringLiteral("StatusNotifierItem-%1-").arg(halvorn->pid());
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -755,7 +672,7 @@ TEST_F(WaybarEndToEndTest, ShowsTheWidePictureWithLightTextsWithoutX) {
             return std::any_of(items.begin(), items.end(), [&](const QString& i) { return i.contains(ours); });
         },
         60s))
-        << "the item registers; see " << (screenshots / "waybar-halvorn.log");
+        << "the item registers; see " << logFile("halvorn");
 
     // The wide picture: much wider than the bar is high, with light texts on the dark bar.
     const QRect bar(0, 0, before.width(), 30);
@@ -843,11 +760,9 @@ TEST_F(WaybarEndToEndTest, CustomModuleShowsTheFiguresBesideTheTrayItem) {
         << "the module shows the scanned figures before the program runs";
     save("scanned", before.copy(QRect(0, 0, before.width(), 40)));
 
-    halvorn = std::make_unique<testing::ChildProcess>(
-        asDesktopUser({"/usr/bin/env", "-u", "QT_QPA_PLATFORM", HALVORN_EXECUTABLE}), waylandEnvironment(),
-        testing::ChildOutput::log(screenshots / "waybar-module-halvorn.log"));
+    startHalvorn(asDesktopUser({"/usr/bin/env", "-u", "QT_QPA_PLATFORM", HALVORN_EXECUTABLE}), waylandEnvironment());
     ASSERT_TRUE(waitUntil([&] { return fileContains(runtime / "halvorn/state.json", "\"remainingPercent\":84"); }, 60s))
-        << "the program publishes its figures; see " << (screenshots / "waybar-module-halvorn.log");
+        << "the program publishes its figures; see " << logFile("halvorn");
     const QRect bar(0, 0, before.width(), 30);
     QImage shot;
     ASSERT_TRUE(waitUntil(

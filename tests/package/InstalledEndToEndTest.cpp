@@ -8,26 +8,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
-#include "ChildProcess.h"
-#include "DBusTestSupport.h"
-#include "DesktopSession.h"
-#include "TemporaryDirectory.h"
-#include "X11TestSupport.h"
+#include "DesktopTest.h"
 
 namespace halvorn {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::readFile;
 using testing::waitUntil;
 using testing::WindowInfo;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::writeFile;
 
 // The value of `key` in the main group of a desktop entry, or nothing.
 std::optional<std::string> entryValue(const std::string& text, const std::string& key) {
@@ -52,56 +44,39 @@ std::filesystem::path findOnPath(const std::string& name, const std::string& pat
     return {};
 }
 
-TEST(InstalledEndToEndTest, DesktopEntryStartsTheInstalledProgramIntoTheTray) {
-    testing::TemporaryDirectory scratch;
-    const auto prefix = scratch.path() / "prefix";
+class InstalledEndToEndTest : public testing::DesktopTest {
+protected:
+    void SetUp() override {
+        prefix = "installed";
+        DesktopTest::SetUp();
+    }
+};
+
+TEST_F(InstalledEndToEndTest, DesktopEntryStartsTheInstalledProgramIntoTheTray) {
+    const auto installed = scratch.path() / "prefix";
     const auto install = testing::runProgram(
-        "/usr/bin/env", {"cmake", "--install", HALVORN_BUILD_FOLDER, "--prefix", prefix.string()}, {}, scratch.path());
+        "/usr/bin/env", {"cmake", "--install", HALVORN_BUILD_FOLDER, "--prefix", installed.string()}, {},
+        scratch.path());
     ASSERT_EQ(install.exitStatus, 0) << install.out << install.err;
 
-    const std::string entry = readFile(prefix / "share/applications/org.halvorn.Halvorn.desktop");
+    const std::string entry = readFile(installed / "share/applications/org.halvorn.Halvorn.desktop");
     const auto exec = entryValue(entry, "Exec");
     ASSERT_TRUE(exec) << entry;
     ASSERT_EQ(*exec, "halvorn") << "a bare name, found on PATH, with no arguments";
-    const std::string path = (prefix / "bin").string() + ":/usr/bin:/bin";
+    const std::string path = (installed / "bin").string() + ":/usr/bin:/bin";
     const auto program = findOnPath(*exec, path);
-    ASSERT_EQ(program, prefix / "bin/halvorn");
+    ASSERT_EQ(program, installed / "bin/halvorn");
 
-    const auto home = scratch.path() / "home";
-    const auto runtime = scratch.path() / "run";
-    std::filesystem::create_directories(runtime);
-    ::chmod(runtime.c_str(), 0700);
-    std::filesystem::create_directories(scratch.path() / "tmp");
-    const std::filesystem::path screenshots = HALVORN_E2E_SCREENSHOTS;
-    std::filesystem::create_directories(screenshots);
+    auto environment = this->environment();
+    environment["XDG_DATA_DIRS"] = (installed / "share").string() + ":/usr/share";
+    environment["PATH"] = path;
+    // As a desktop session leaves it: the program picks X11 itself.
+    environment["QT_QPA_PLATFORM"] = "";
 
-    testing::XSession x;
-    std::string error;
-    ASSERT_TRUE(x.start(scratch.path().string(), error)) << error;
-    const std::string display = x.display();
-    std::map<std::string, std::string> environment{{"HOME", home.string()},
-                                                   {"XDG_CONFIG_HOME", (home / ".config").string()},
-                                                   {"XDG_DATA_HOME", (home / ".local/share").string()},
-                                                   {"XDG_DATA_DIRS", (prefix / "share").string() + ":/usr/share"},
-                                                   {"XDG_RUNTIME_DIR", runtime.string()},
-                                                   {"TMPDIR", (scratch.path() / "tmp").string()},
-                                                   {"DISPLAY", display},
-                                                   {"NO_AT_BRIDGE", "1"},
-                                                   {"LC_ALL", "C.UTF-8"},
-                                                   {"PATH", path},
-                                                   // As a desktop session leaves it: the program picks X11 itself.
-                                                   {"QT_QPA_PLATFORM", ""}};
-    testing::PrivateBus bus;
-    ASSERT_TRUE(bus.start(error, environment)) << error;
-    environment["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
-
-    std::filesystem::create_directories(home / ".config/tint2");
-    std::ofstream(home / ".config/tint2/tint2rc") << "panel_items = S\npanel_size = 100% 30\n"
-                                                     "panel_position = top center horizontal\n"
-                                                     "background_color = #2b303b 100\nsystray_icon_size = 22\n"
-                                                     "wm_menu = 0\npanel_dock = 0\n";
-    testing::ChildProcess tint2({"/usr/bin/tint2", "-c", (home / ".config/tint2/tint2rc").string()}, environment,
-                                testing::ChildOutput::log(screenshots / "installed-tint2.log"));
+    writeFile(home / ".config/tint2/tint2rc",
+              "panel_items = S\npanel_size = 100% 30\npanel_position = top center horizontal\n"
+              "background_color = #2b303b 100\nsystray_icon_size = 22\nwm_menu = 0\npanel_dock = 0\n");
+    startHost({"/usr/bin/tint2", "-c", (home / ".config/tint2/tint2rc").string()}, environment, "tint2");
     const auto isPanel = [](const WindowInfo& w) {
         return w.viewable && w.windowClass.compare("tint2", Qt::CaseInsensitive) == 0;
     };
@@ -112,31 +87,27 @@ TEST(InstalledEndToEndTest, DesktopEntryStartsTheInstalledProgramIntoTheTray) {
         return panel.has_value();
     })) << "tint2 maps its panel";
 
-    testing::ChildProcess halvorn({program.string()}, environment,
-                                  testing::ChildOutput::log(screenshots / "installed-halvorn.log"));
+    startHalvorn({program.string()}, environment);
     std::optional<WindowInfo> icon;
     const bool embedded = waitUntil([&] {
         for (const auto& w : testing::listWindows(display)) {
-            if (w.pid != static_cast<uint32_t>(halvorn.pid()) || w.topLevel || !w.viewable) continue;
+            if (w.pid != static_cast<uint32_t>(halvorn->pid()) || w.topLevel || !w.viewable) continue;
             if (panel->geometry.contains(w.geometry.center()) && w.geometry.width() > 4) icon = w;
         }
         return icon.has_value();
     });
-    const auto save = [&](const QImage& image, const std::string& name) {
-        image.save(QString::fromStdString((screenshots / name).string()));
-    };
-    if (!embedded) save(testing::screenshot(display), "installed-missing.png");
+    if (!embedded) save("missing", testing::screenshot(display));
     ASSERT_TRUE(embedded) << "the installed program's item is embedded in the tray";
     EXPECT_TRUE(waitUntil([&] { return testing::colourCount(testing::screenshot(display), icon->geometry) > 12; }))
         << "and painted";
-    save(testing::screenshot(display).copy(panel->geometry), "installed-panel.png");
-    EXPECT_TRUE(halvorn.running());
+    save("panel", testing::screenshot(display).copy(panel->geometry));
+    EXPECT_TRUE(halvorn->running());
 
     // Launch at login, switched on in the console, names the copy that is running.
     std::optional<WindowInfo> console;
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& w : testing::listWindows(display))
-            if (w.viewable && w.pid == static_cast<uint32_t>(halvorn.pid()) &&
+            if (w.viewable && w.pid == static_cast<uint32_t>(halvorn->pid()) &&
                 w.name == QStringLiteral("Halvorn 控制台"))
                 console = w;
         return console.has_value();
@@ -176,17 +147,12 @@ TEST(InstalledEndToEndTest, DesktopEntryStartsTheInstalledProgramIntoTheTray) {
     testing::click(display, QPoint(window.left() + 692, *switchY), 1);
     const auto autostart = home / ".config/autostart/halvorn.desktop";
     const bool written = waitUntil([&] { return std::filesystem::exists(autostart); }, 30s);
-    save(testing::screenshot(display).copy(window), "installed-console.png");
+    save("console", testing::screenshot(display).copy(window));
     ASSERT_TRUE(written) << "the switch writes the autostart entry";
     EXPECT_EQ(entryValue(readFile(autostart), "Exec"), "\"" + program.string() + "\"") << readFile(autostart);
     const auto validate =
         testing::runProgram("/usr/bin/desktop-file-validate", {autostart.string()}, {}, scratch.path());
     EXPECT_EQ(validate.exitStatus, 0) << validate.out << validate.err;
-
-    halvorn.stop();
-    tint2.stop();
-    bus.stop();
-    x.stop();
 }
 
 }  // namespace

@@ -11,60 +11,17 @@
 
 #include "AppStateStore.h"
 #include "StoreHarness.h"
-#include "TemporaryDirectory.h"
-#include "X11TestSupport.h"
+#include "X11DesktopTest.h"
 #include "x11/X11Workspace.h"
 
 namespace halvorn {
 namespace {
 
-using testing::ChildProcess;
-using testing::ScopedEnvironment;
-
-// The store's running applications over the real X11 workspace, on a private Xvfb with openbox
-// and three small clients. Scanning and sampling are fakes that never run: only the desktop is
+// The store's running applications over the real X11 workspace, on the suite's private X server
+// with three small clients. Scanning and sampling are fakes that never run: only the desktop is
 // real here.
-class X11StoreTest : public ::testing::Test {
+class X11StoreTest : public testing::X11DesktopTest {
 protected:
-    static void SetUpTestSuite() {
-        session_ = new testing::XSession;
-        scratch_ = new testing::TemporaryDirectory;
-        std::string error;
-        if (!session_->start(scratch_->path().string(), error)) startError_ = error;
-    }
-    static void TearDownTestSuite() {
-        session_->stop();
-        delete session_;
-        delete scratch_;
-    }
-
-    void SetUp() override {
-        ASSERT_TRUE(startError_.empty()) << startError_;
-        // Empty XDG folders: no desktop entry of this machine matches a client, so each is known
-        // by its window class.
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
-            environment_.push_back(std::make_unique<ScopedEnvironment>(name, (folders_.path() / name).string()));
-        }
-    }
-
-    pid_t startClient(const std::string& windowClass) {
-        clients_.emplace_back(std::vector<std::string>{HALVORN_X11_TEST_CLIENT, windowClass},
-                              std::map<std::string, std::string>{});
-        const pid_t pid = clients_.back().pid();
-        EXPECT_TRUE(testing::waitUntil([&] {
-            const auto pids = session_->managedPids();
-            return std::find(pids.begin(), pids.end(), pid) != pids.end();
-        })) << windowClass
-            << " was never managed";
-        return pid;
-    }
-
-    void stopClient(pid_t pid) {
-        for (auto& client : clients_) {
-            if (client.pid() == pid) client.stop();
-        }
-    }
-
     void makeStore(std::unique_ptr<Workspace> workspace) {
         harness.parts.workspace = std::move(workspace);
         store = &harness.build();
@@ -94,13 +51,6 @@ protected:
         for (const auto& app : store->runningApps()) EXPECT_EQ(app.isActive, app.id == pid) << app.id;
     }
 
-    static inline testing::XSession* session_ = nullptr;
-    static inline testing::TemporaryDirectory* scratch_ = nullptr;
-    static inline std::string startError_;
-
-    testing::TemporaryDirectory folders_;
-    std::vector<std::unique_ptr<ScopedEnvironment>> environment_;
-    std::vector<ChildProcess> clients_;
     testing::StoreHarness harness;
     AppStateStore* store = nullptr;
 };

@@ -15,7 +15,7 @@
 #include "components/MainIconPreviewBadge.h"
 #include "popover/StatusPopoverView.h"
 #include "statusimage/CompositeStatusImage.h"
-#include "views/PopoverFixture.h"
+#include "views/popover/PopoverFixture.h"
 
 namespace halvorn {
 namespace {

@@ -8,14 +8,12 @@
 
 #include <QSignalSpy>
 
-#include "TemporaryDirectory.h"
-#include "X11TestSupport.h"
+#include "X11DesktopTest.h"
 #include "x11/X11Workspace.h"
 
 namespace halvorn {
 namespace {
 
-using testing::ChildProcess;
 using testing::ScopedEnvironment;
 using testing::waitUntil;
 
@@ -42,62 +40,16 @@ bool contains(const QSignalSpy& spy, pid_t pid) {
     return std::find(values.begin(), values.end(), std::optional<int32_t>(pid)) != values.end();
 }
 
-// One private X server with openbox for the whole suite; every test gets empty XDG folders so
-// no desktop entry of the machine matches the test clients.
-class X11WorkspaceTest : public ::testing::Test {
+// The workspace on the suite's private X server, made anew for every test.
+class X11WorkspaceTest : public testing::X11DesktopTest {
 protected:
-    static void SetUpTestSuite() {
-        session_ = new testing::XSession;
-        scratch_ = new testing::TemporaryDirectory;
-        std::string error;
-        if (!session_->start(scratch_->path().string(), error)) startError_ = error;
-    }
-    static void TearDownTestSuite() {
-        session_->stop();
-        delete session_;
-        delete scratch_;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(startError_.empty()) << startError_;
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
-            environment_.push_back(std::make_unique<ScopedEnvironment>(name, (folders_.path() / name).string()));
-        }
-        for (const char* name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
-            environment_.push_back(std::make_unique<ScopedEnvironment>(name, (folders_.path() / name).string()));
-        }
+        ASSERT_NO_FATAL_FAILURE(X11DesktopTest::SetUp());
         workspace_ = makeX11Workspace();
-    }
-
-    // Starts a test client and waits until the window manager manages its window.
-    pid_t startClient(const std::string& windowClass, std::vector<std::string> options = {}) {
-        std::vector<std::string> argv{HALVORN_X11_TEST_CLIENT, windowClass};
-        argv.insert(argv.end(), options.begin(), options.end());
-        clients_.emplace_back(argv, std::map<std::string, std::string>{});
-        const pid_t pid = clients_.back().pid();
-        EXPECT_TRUE(waitUntil([&] {
-            const auto pids = session_->managedPids();
-            return std::find(pids.begin(), pids.end(), pid) != pids.end();
-        })) << windowClass
-            << " was never managed";
-        return pid;
-    }
-
-    void stopClient(pid_t pid) {
-        for (auto& client : clients_) {
-            if (client.pid() == pid) client.stop();
-        }
     }
 
     bool listed(pid_t pid) { return find(workspace_->runningApplications(), pid) != nullptr; }
 
-    static inline testing::XSession* session_ = nullptr;
-    static inline testing::TemporaryDirectory* scratch_ = nullptr;
-    static inline std::string startError_;
-
-    testing::TemporaryDirectory folders_;
-    std::vector<std::unique_ptr<ScopedEnvironment>> environment_;
-    std::vector<ChildProcess> clients_;
     std::unique_ptr<Workspace> workspace_;
 };
 
@@ -189,10 +141,7 @@ TEST_F(X11WorkspaceTest, LaunchAndTerminationAreSignalled) {
     EXPECT_FALSE(listed(alpha));
     // A dock is no application, so neither its start nor its end is announced.
     stopClient(dock);
-    EXPECT_TRUE(waitUntil([&] {
-        const auto pids = session_->managedPids();
-        return std::find(pids.begin(), pids.end(), dock) == pids.end();
-    }));
+    EXPECT_TRUE(waitUntil([&] { return !managed(dock); }));
     waitUntil([] { return false; }, std::chrono::milliseconds(100));  // let late events arrive
     EXPECT_FALSE(contains(launched, dock));
     EXPECT_FALSE(contains(terminated, dock));

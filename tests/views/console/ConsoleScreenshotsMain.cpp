@@ -10,7 +10,7 @@
 #include <QStyleFactory>
 
 #include "console/ManagerWindowView.h"
-#include "views/PopoverFixture.h"
+#include "views/popover/PopoverFixture.h"
 
 namespace halvorn {
 namespace {

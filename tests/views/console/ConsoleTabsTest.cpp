@@ -22,8 +22,8 @@
 #include "console/ToggleSwitch.h"
 #include "popover/RunningAppTile.h"
 #include "popover/StatusPopoverView.h"
-#include "views/ConsoleFixture.h"
-#include "views/PopoverFixture.h"
+#include "views/console/ConsoleFixture.h"
+#include "views/popover/PopoverFixture.h"
 
 namespace halvorn {
 namespace {

@@ -24,8 +24,8 @@
 #include "console/ToggleRow.h"
 #include "console/ToggleSwitch.h"
 #include "model/StatusFigures.h"
-#include "text/TokenFormatter.h"
-#include "views/ConsoleFixture.h"
+#include "model/TokenFormatter.h"
+#include "views/console/ConsoleFixture.h"
 
 namespace halvorn {
 namespace {

@@ -17,7 +17,7 @@
 #include "popover/PopoverTexts.h"
 #include "popover/RunningAppTile.h"
 #include "popover/StatusPopoverView.h"
-#include "views/PopoverFixture.h"
+#include "views/popover/PopoverFixture.h"
 
 namespace halvorn {
 namespace {
