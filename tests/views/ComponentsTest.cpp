@@ -9,6 +9,8 @@
 #include "components/SpecularRingGauge.h"
 #include "components/StatusDot.h"
 #include "components/StatusTheme.h"
+#include "components/SyncDraft.h"
+#include "components/SyncTexts.h"
 
 namespace halvorn {
 namespace {
@@ -120,6 +122,47 @@ TEST(MainIconPreviewBadge, MissingCustomImageShowsSparkles) {
     EXPECT_EQ(render(missing), render(sparkles));
     QuotaSettings ring;
     EXPECT_NE(render(ring), render(sparkles));
+}
+
+TEST(SyncTexts, SeedPercentAndText) {
+    struct Case {
+        double ratio;
+        double seed;
+    };
+    for (const Case& c :
+         {Case{0, 1}, Case{0.634, 63}, Case{1.2, 100}, Case{-0.5, 1}, Case{0.995, 100}, Case{0.5, 50}}) {
+        EXPECT_DOUBLE_EQ(SyncTexts::seedPercent(c.ratio), c.seed) << c.ratio;
+    }
+    EXPECT_EQ(SyncTexts::percentText(63.4), QStringLiteral("63%"));
+    EXPECT_EQ(SyncTexts::percentText(0), QStringLiteral("0%"));
+}
+
+TEST(SyncDraft, OnlyAStandInValueTakesTheScannedFigure) {
+    using Source = SyncDraft::Source;
+    struct Case {
+        const char* name;
+        SyncDraft draft;
+        bool adopts;
+        SyncDraft after;
+    };
+    const Case cases[] = {
+        {"not seeded yet", {80, Source::none}, false, {80, Source::none}},
+        {"seeded from the placeholder", {100, Source::placeholder}, true, {63, Source::scan}},
+        {"already from a scan", {50, Source::scan}, false, {50, Source::scan}},
+        {"moved by the user", {40, Source::user}, false, {40, Source::user}},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.draft.adoptScanned(0.634), c.adopts);
+        EXPECT_EQ(c.draft, c.after);
+    }
+    SyncDraft draft;
+    draft.seed(1, false);
+    EXPECT_EQ(draft, (SyncDraft{100, Source::placeholder}));
+    draft.move(30);
+    EXPECT_EQ(draft, (SyncDraft{30, Source::user}));
+    draft.seed(0, true);  // a new seed starts over, whatever the user did
+    EXPECT_EQ(draft, (SyncDraft{1, Source::scan}));
 }
 
 }  // namespace
