@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <fstream>
 
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "CustomIconImage.h"
 #include "ViewColors.h"
 #include "components/MainIconPreviewBadge.h"
 #include "components/QuotaArc.h"
@@ -122,6 +126,22 @@ TEST(MainIconPreviewBadge, MissingCustomImageShowsSparkles) {
     EXPECT_EQ(render(missing), render(sparkles));
     QuotaSettings ring;
     EXPECT_NE(render(ring), render(sparkles));
+}
+
+TEST(CustomIconImage, VectorImagesAreReadAtTheShownSizeOthersAtTheirOwn) {
+    QTemporaryDir dir;
+    const std::string svg = (dir.path() + "/icon.svg").toStdString();
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8">)"
+                          R"(<rect width="8" height="8" fill="#00ff00"/></svg>)";
+    const std::string png = (dir.path() + "/icon.png").toStdString();
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(png)));
+
+    EXPECT_EQ(readCustomIconImage(svg, QSize(44, 44)).size(), QSize(44, 44));
+    EXPECT_EQ(readCustomIconImage(png, QSize(44, 44)).size(), QSize(8, 8));
+    EXPECT_TRUE(readCustomIconImage(std::nullopt, QSize(44, 44)).isNull());
+    EXPECT_TRUE(readCustomIconImage(dir.path().toStdString() + "/missing.png", QSize(44, 44)).isNull());
 }
 
 TEST(SyncTexts, SeedPercentAndText) {
