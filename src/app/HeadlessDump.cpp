@@ -5,11 +5,10 @@
 #include <semaphore>
 #include <thread>
 
+#include "HeadlessScan.h"
 #include "json/RecordJson.h"
 #include "json/SettingsDocument.h"
 #include "quota/QuotaCalculator.h"
-#include "resources/SystemResourceMonitor.h"
-#include "transcript/TranscriptScanner.h"
 
 namespace halvorn {
 
@@ -20,19 +19,12 @@ enum class DumpOutcome { printed, encodeFailed, writeFailed };
 // `finish` is called once the outcome is known; what runs after it only lets go of the scan's
 // state and touches nothing the caller owns.
 void dump(const HeadlessDumpEnvironment& env, const std::function<void(DumpOutcome)>& finish) {
-    TranscriptScanner scanner(env.brainDirectory);
-    SystemResourceMonitor monitor(env.makeHostStatistics(), env.clock);
-    // sleep_for runs on the steady clock and resumes after interruptions, as the CPU baseline wants.
-    std::this_thread::sleep_for(env.settleDelay);
-
-    // Steps older than the report's week are only summed: months of history stay cheap.
-    const std::vector<ConversationRecord> records = scanner.scanAll(TranscriptScanner::foldHorizon(env.clock()));
-    const SystemMetrics metrics = monitor.sample();
+    const HeadlessScan scan = scanOnce(env);
     const QuotaSettings settings =
         env.userDefaults ? settingsOrDefaults(env.userDefaults->string(settingsDefaultsKey)) : QuotaSettings{};
-    const QuotaSnapshot snapshot = QuotaCalculator::computeSnapshot(records, settings, env.clock());
+    const QuotaSnapshot snapshot = QuotaCalculator::computeSnapshot(scan.records, settings, scan.now);
 
-    const auto text = encodeReport(HeadlessDumpReport{snapshot, metrics});
+    const auto text = encodeReport(HeadlessDumpReport{snapshot, scan.metrics});
     if (!text) {
         finish(DumpOutcome::encodeFailed);
         return;

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cmath>
 #include <string_view>
-#include <thread>
 
+#include "HeadlessScan.h"
 #include "json/SettingsDocument.h"
 #include "json/StatusState.h"
 #include "linux/StateFileEvents.h"
@@ -15,8 +15,6 @@
 #include "posix/StateFile.h"
 #include "quota/QuotaCalculator.h"
 #include "quota/TimeToLimit.h"
-#include "resources/SystemResourceMonitor.h"
-#include "transcript/TranscriptScanner.h"
 #include "xdg/RuntimeFiles.h"
 
 namespace halvorn {
@@ -53,18 +51,12 @@ std::optional<StatusState> instanceState(const StatusEnvironment& env) {
     return state;
 }
 
-// One scan as the headless report makes it: a fresh scanner and monitor, the settle delay that
-// gives the CPU figure its span, the stored settings and the calculator.
+// The figures of one scan as the headless report makes it, with the stored settings.
 StatusState scannedState(const StatusEnvironment& env, const QuotaSettings& settings) {
-    TranscriptScanner scanner(env.scan.brainDirectory);
-    SystemResourceMonitor monitor(env.scan.makeHostStatistics(), env.scan.clock);
-    std::this_thread::sleep_for(env.scan.settleDelay);
-    const std::vector<ConversationRecord> records = scanner.scanAll(TranscriptScanner::foldHorizon(env.scan.clock()));
-    const SystemMetrics metrics = monitor.sample();
-    const Instant now = env.scan.clock();
-    const QuotaSnapshot snapshot = QuotaCalculator::computeSnapshot(records, settings, now);
-    return makeStatusState(snapshot, metrics, QuotaCalculator::secondsUntilLimit(records, settings, now), now,
-                           std::nullopt);
+    const HeadlessScan scan = scanOnce(env.scan);
+    const QuotaSnapshot snapshot = QuotaCalculator::computeSnapshot(scan.records, settings, scan.now);
+    return makeStatusState(snapshot, scan.metrics, QuotaCalculator::secondsUntilLimit(scan.records, settings, scan.now),
+                           scan.now, std::nullopt);
 }
 
 std::string formatLine(StatusFormat format, const StatusState& state, const QuotaSettings& settings) {

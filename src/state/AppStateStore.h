@@ -126,7 +126,9 @@ public:
     void disableAllAndRestoreSystemState();
     void syncRemainingPercentage(double percent);
     void clearSyncCalibration();
-    void pickAndImportCustomIcon();
+    // Why the chosen image could not be imported, in words for the user; nothing once it is in
+    // place or when the user cancelled.
+    std::optional<std::string> pickAndImportCustomIcon();
     void resetCustomIcon();
     void setLaunchAtLogin(bool enabled);
 

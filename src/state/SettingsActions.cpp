@@ -91,21 +91,25 @@ void AppStateStore::clearSyncCalibration() {
     setSettings(next);
 }
 
-void AppStateStore::pickAndImportCustomIcon() {
-    if (!parts_.imagePicker) return;
+std::optional<std::string> AppStateStore::pickAndImportCustomIcon() {
+    if (!parts_.imagePicker) return std::nullopt;
     const auto chosen = parts_.imagePicker->pickImageFile("选择自定义状态栏图标", "支持 PNG、JPG、SVG 或 ICNS 图片");
-    if (!chosen) return;
-    if (parts_.applicationSupportDirectory.empty()) return;
-    const auto file = parts_.applicationSupportDirectory / "Halvorn" / "custom-icon.png";
+    if (!chosen) return std::nullopt;
+    const auto file = parts_.applicationSupportDirectory.empty()
+                          ? std::filesystem::path()
+                          : parts_.applicationSupportDirectory / "Halvorn" / "custom-icon.png";
     // Settings change only once the file is really there: pointing at a missing or stale file
     // would show a broken icon.
-    if (!importCustomIcon(*chosen, file)) return;
+    const CustomIconImportResult result =
+        file.empty() ? CustomIconImportResult{CustomIconImportFailure::cannotSave} : importCustomIcon(*chosen, file);
+    if (result.failure) return customIconImportFailureText(*result.failure, file);
 
     QuotaSettings next = settings_;
     next.customIconPath = file.string();
     next.showMainIcon = true;
     next.mainIconStyle = MainIconStyle::customImage;
     setSettings(next);
+    return std::nullopt;
 }
 
 void AppStateStore::resetCustomIcon() {

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "DesktopTest.h"
-#include "model/SettingsDocument.h"
+#include "json/SettingsDocument.h"
 
 namespace halvorn {
 namespace {

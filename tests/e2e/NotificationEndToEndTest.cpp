@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "DesktopTest.h"
+#include "json/SettingsDocument.h"
 #include "model/QuotaSettings.h"
-#include "model/SettingsDocument.h"
 
 namespace halvorn {
 namespace {

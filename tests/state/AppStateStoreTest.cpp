@@ -336,7 +336,7 @@ TEST_F(StoreTest, IconImportSwitchesToTheCustomImageOnlyWhenTheFileIsWritten) {
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(QString::fromStdString(source.string())));
 
-    store->pickAndImportCustomIcon();
+    EXPECT_EQ(store->pickAndImportCustomIcon(), std::nullopt) << "a cancel is no failure";
     EXPECT_EQ(imagePicker->lastTitle, "选择自定义状态栏图标");
     EXPECT_EQ(imagePicker->lastMessage, "支持 PNG、JPG、SVG 或 ICNS 图片");
     EXPECT_EQ(store->settings().mainIconStyle, MainIconStyle::quotaRing) << "cancelled";
@@ -346,7 +346,7 @@ TEST_F(StoreTest, IconImportSwitchesToTheCustomImageOnlyWhenTheFileIsWritten) {
     before.showMainIcon = false;
     before.customIconTemplate = true;
     store->setSettings(before);
-    store->pickAndImportCustomIcon();
+    EXPECT_EQ(store->pickAndImportCustomIcon(), std::nullopt);
     const auto icon = applicationSupport.path() / "Halvorn" / "custom-icon.png";
     EXPECT_EQ(store->settings().customIconPath, icon.string());
     EXPECT_EQ(store->settings().mainIconStyle, MainIconStyle::customImage);
@@ -363,12 +363,13 @@ TEST_F(StoreTest, IconImportSwitchesToTheCustomImageOnlyWhenTheFileIsWritten) {
     std::filesystem::remove(icon);
     std::filesystem::create_directories(icon / "blocker");
     const QuotaSettings unchanged = store->settings();
-    store->pickAndImportCustomIcon();
+    EXPECT_EQ(store->pickAndImportCustomIcon(),
+              "导入失败：无法把图标保存到 " + (applicationSupport.path() / "Halvorn").string());
     EXPECT_EQ(store->settings(), unchanged);
 
     imagePicker->answer = (applicationSupport.path() / "not-an-image.png").string();
     std::ofstream(*imagePicker->answer) << "junk";
-    store->pickAndImportCustomIcon();
+    EXPECT_EQ(store->pickAndImportCustomIcon(), "导入失败：不支持该图片格式，请选择 PNG、JPG、SVG 或 ICNS");
     EXPECT_EQ(store->settings(), unchanged);
 }
 

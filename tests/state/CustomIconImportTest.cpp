@@ -56,5 +56,52 @@ TEST(CustomIconImportTest, UnreadablePictureWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "icon.png"));
 }
 
+TEST(CustomIconImportTest, AFailureSaysWhy) {
+    testing::TemporaryDirectory dir;
+    std::ofstream(dir.path() / "junk.png") << "not a picture";
+    std::ofstream(dir.path() / "notes.txt") << "just some words, no picture in any format";
+    std::filesystem::create_directories(dir.path() / "folder.png");
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir.path() / "good.png").string())));
+    // A PNG cut off after its header: the format is known, the picture is not there.
+    std::filesystem::copy_file(dir.path() / "good.png", dir.path() / "cut.png");
+    std::filesystem::resize_file(dir.path() / "cut.png", 40);
+    // A folder where the icon's folder should be: nothing can be written under it.
+    std::ofstream(dir.path() / "blocked") << "a file, not a folder";
+
+    struct Case {
+        const char* source;
+        const char* destination;
+        CustomIconImportFailure failure;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"missing.png", "out/icon.png", CustomIconImportFailure::fileMissing, "导入失败：找不到所选文件"},
+        {"folder.png", "out/icon.png", CustomIconImportFailure::unreadable,
+         "导入失败：无法读取所选文件（没有读取权限或不是文件）"},
+        {"notes.txt", "out/icon.png", CustomIconImportFailure::unsupported,
+         "导入失败：不支持该图片格式，请选择 PNG、JPG、SVG 或 ICNS"},
+        {"junk.png", "out/icon.png", CustomIconImportFailure::unsupported,
+         "导入失败：不支持该图片格式，请选择 PNG、JPG、SVG 或 ICNS"},
+        {"cut.png", "out/icon.png", CustomIconImportFailure::damaged, "导入失败：图片内容已损坏，无法解码"},
+        {"good.png", "blocked/icon.png", CustomIconImportFailure::cannotSave, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const auto destination = dir.path() / c.destination;
+        const CustomIconImportResult result = importCustomIcon(dir.path() / c.source, destination);
+        ASSERT_TRUE(result.failure);
+        EXPECT_EQ(*result.failure, c.failure);
+        const std::string expected =
+            c.text ? std::string(c.text) : "导入失败：无法把图标保存到 " + (dir.path() / "blocked").string();
+        EXPECT_EQ(customIconImportFailureText(*result.failure, destination), expected);
+        EXPECT_FALSE(std::filesystem::exists(destination));
+    }
+    EXPECT_EQ(customIconImportFailureText(CustomIconImportFailure::cannotSave, "custom-icon.png"),
+              "导入失败：没有可保存图标的数据目录");
+    EXPECT_TRUE(importCustomIcon(dir.path() / "good.png", dir.path() / "out" / "icon.png"));
+}
+
 }  // namespace
 }  // namespace halvorn

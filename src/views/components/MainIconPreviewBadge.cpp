@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 
+#include "CustomIconImage.h"
 #include "SymbolImages.h"
 #include "ViewColors.h"
 #include "components/QuotaArc.h"
@@ -26,13 +26,10 @@ void MainIconPreviewBadge::setState(const QuotaSettings& settings, const QuotaSn
     symbolName_ = settings.selectedSFSymbol;
     templateImage_ = settings.customIconTemplate;
     // Read again on every change: an import replaces the file under the same path.
-    customImage_ = QImage();
-    if (style_ == MainIconStyle::customImage && settings.customIconPath) {
-        QImageReader reader(QString::fromStdString(*settings.customIconPath));
-        const int pixels = static_cast<int>(std::ceil(size_ * 2));
-        if (reader.format() == "svg" || reader.format() == "svgz") reader.setScaledSize(QSize(pixels, pixels));
-        customImage_ = reader.read();
-    }
+    const int pixels = static_cast<int>(std::ceil(size_ * 2));
+    customImage_ = style_ == MainIconStyle::customImage
+                       ? readCustomIconImage(settings.customIconPath, QSize(pixels, pixels))
+                       : QImage();
     remainingRatio_ = snapshot.remainingRatio;
     isActivelyRunning_ = snapshot.isActivelyRunning;
     theme_ = theme;

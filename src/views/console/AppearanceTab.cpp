@@ -199,13 +199,21 @@ QWidget* AppearanceTab::buildCustomImageRows() {
     importButton_ = new GlassButton(QStringLiteral("选择本地图标…"), GlassButton::ControlSize::small);
     importButton_->setObjectName(QStringLiteral("importButton"));
     importButton_->setProminent(true);
-    connect(importButton_, &QAbstractButton::clicked, this, [this] { store_.pickAndImportCustomIcon(); });
+    connect(importButton_, &QAbstractButton::clicked, this,
+            [this] { showImportFailure(store_.pickAndImportCustomIcon()); });
     image->addWidget(importButton_, 0, Qt::AlignVCenter);
     resetButton_ = new GlassButton(QStringLiteral("重置"), GlassButton::ControlSize::small);
     resetButton_->setObjectName(QStringLiteral("resetButton"));
-    connect(resetButton_, &QAbstractButton::clicked, this, [this] { store_.resetCustomIcon(); });
+    connect(resetButton_, &QAbstractButton::clicked, this, [this] {
+        showImportFailure(std::nullopt);
+        store_.resetCustomIcon();
+    });
     image->addWidget(resetButton_, 0, Qt::AlignVCenter);
     rows->addLayout(image);
+    importFailure_ = textLine("customImageImportFailure", 10.5, FontWeight::regular, ViewColors::systemOrange);
+    importFailure_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    importFailure_->hide();
+    rows->addWidget(importFailure_);
 
     templateRow_ = new ToggleRow(QStringLiteral("单色模板适配"), QStringLiteral("自动跟随系统菜单栏浅色/深色主题着色"),
                                  {[this] { return store_.settings().customIconTemplate; },
@@ -239,6 +247,13 @@ void AppearanceTab::showSettings() {
     resetButton_->setVisible(settings.customIconPath.has_value());
     templateRow_->refresh();
     showTheme();
+}
+
+void AppearanceTab::showImportFailure(const std::optional<std::string>& failure) {
+    const QString text = failure ? QString::fromStdString(*failure) : QString();
+    importFailure_->setText(text);
+    importFailure_->setToolTip(text);  // the whole text where the line is cut short
+    importFailure_->setVisible(failure.has_value());
 }
 
 void AppearanceTab::showPanelTextColor() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QWidget>
@@ -46,6 +48,8 @@ public:
     QWidget* customImageRows() const { return customRows_; }
     TextLine* customImageState() const { return customState_; }
     GlassButton* importButton() const { return importButton_; }
+    // Why the last import through the button failed; hidden when it did not.
+    TextLine* importFailure() const { return importFailure_; }
     GlassButton* resetButton() const { return resetButton_; }
     ToggleRow* templateRow() const { return templateRow_; }
 
@@ -57,6 +61,7 @@ private:
     void showSettings();
     void showTheme();
     void showPanelTextColor();
+    void showImportFailure(const std::optional<std::string>& failure);
 
     AppStateStore& store_;
     TextLine* iconSizeValue_ = nullptr;
@@ -72,6 +77,7 @@ private:
     MainIconPreviewBadge* badge_ = nullptr;
     TextLine* customState_ = nullptr;
     GlassButton* importButton_ = nullptr;
+    TextLine* importFailure_ = nullptr;
     GlassButton* resetButton_ = nullptr;
     ToggleRow* templateRow_ = nullptr;
 };

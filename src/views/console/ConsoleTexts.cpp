@@ -14,14 +14,6 @@ double sum(int64_t a, int64_t b) { return static_cast<double>(a) + static_cast<d
 
 }  // namespace
 
-double seedSyncDraftPercent(double remainingRatio) {
-    return static_cast<double>(StatusFigures::syncSeedPercent(remainingRatio));
-}
-
-QString syncDraftText(double percent) {
-    return QString::number(StatusFigures::wholePercent(percent)) + QStringLiteral("%");
-}
-
 int64_t cacheSharePercent(const TokenTotals& totals) { return StatusFigures::cacheHitPercent(totals); }
 
 QString compactTokens(double value) { return QString::fromStdString(TokenFormatter::compact(value)); }

@@ -11,11 +11,6 @@
 // The console's texts and slider figures, worked out from the store's values.
 namespace halvorn::ConsoleTexts {
 
-// Where the sync slider starts when the console comes on screen: the remaining percent, held to
-// 1...100 so a spent quota does not offer 0.
-double seedSyncDraftPercent(double remainingRatio);
-QString syncDraftText(double percent);  // "63%"
-
 // Cache reads over new input plus cache reads, as a whole percent (halves away from zero); 0
 // when that sum is below one token.
 int64_t cacheSharePercent(const TokenTotals& totals);

@@ -10,7 +10,6 @@
 #include "AppStateStore.h"
 #include "AppearanceTab.h"
 #include "AppsResourcesTab.h"
-#include "ConsoleTexts.h"
 #include "OverviewTab.h"
 #include "PreviewBanner.h"
 #include "QuotaTab.h"
@@ -18,6 +17,7 @@
 #include "StatusCard.h"
 #include "ViewColors.h"
 #include "components/MainIconPreviewBadge.h"
+#include "components/SyncPercentEditor.h"
 #include "components/TextLine.h"
 
 namespace halvorn {
@@ -165,7 +165,7 @@ void ManagerWindowView::showSelectedTab() {
 }
 
 void ManagerWindowView::seed() {
-    drafts_.syncDraftPercent = ConsoleTexts::seedSyncDraftPercent(store_.snapshot().remainingRatio);
+    SyncPercentEditor::seed(drafts_.sync, store_);
     drafts_.launchAtLogin = store_.launchAtLoginEnabled();
     if (auto* quota = qobject_cast<QuotaTab*>(tabContent_)) quota->showDraft();
     if (auto* overview = qobject_cast<OverviewTab*>(tabContent_)) overview->showDraft();

@@ -5,8 +5,6 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QSignalBlocker>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include "AppStateStore.h"
@@ -20,6 +18,7 @@
 #include "components/GlidingSegmentedControl.h"
 #include "components/HairlineDivider.h"
 #include "components/SpecularRingGauge.h"
+#include "components/SyncPercentEditor.h"
 #include "components/TextLine.h"
 #include "model/StatusFigures.h"
 
@@ -95,34 +94,12 @@ QWidget* QuotaTab::buildCalibrationCard() {
         QStringLiteral("与 Morvanta 客户端精准同步校准"),
         QStringLiteral("在 Morvanta 客户端设置中查看当前剩余百分比并同步，之后每步真实消耗都会按增量精准扣减"));
 
-    auto* syncRow = new QHBoxLayout;
-    syncRow->setSpacing(10);
-    syncRow->addWidget(
-        textLine("syncPrompt", 12, FontWeight::medium, ViewColors::label, QStringLiteral("当前实际剩余")), 0,
-        Qt::AlignVCenter);
-    syncSlider_ = new QSlider(Qt::Horizontal);
-    syncSlider_->setObjectName(QStringLiteral("syncSlider"));
-    syncSlider_->setRange(0, 100);
-    syncSlider_->setSingleStep(1);
-    syncSlider_->setPageStep(1);
-    connect(syncSlider_, &QSlider::valueChanged, this, [this](int value) {
-        drafts_.syncDraftPercent = value;
-        syncValue_->setText(ConsoleTexts::syncDraftText(drafts_.syncDraftPercent));
-    });
-    syncRow->addWidget(syncSlider_, 1, Qt::AlignVCenter);
-    syncValue_ = figure("syncValue", 12.5, FontWeight::bold, 40, QStringLiteral("100%"));
-    syncRow->addWidget(syncValue_, 0, Qt::AlignVCenter);
-    syncButton_ = new GlassButton(QStringLiteral("立即同步"), GlassButton::ControlSize::small);
-    syncButton_->setObjectName(QStringLiteral("syncButton"));
-    syncButton_->setProminent(true);
-    connect(syncButton_, &QAbstractButton::clicked, this,
-            [this] { store_.syncRemainingPercentage(drafts_.syncDraftPercent); });
-    syncRow->addWidget(syncButton_, 0, Qt::AlignVCenter);
+    syncEditor_ = new SyncPercentEditor(store_, drafts_.sync, SyncPercentEditor::consoleLook());
     clearButton_ = new GlassButton(QStringLiteral("清除"), GlassButton::ControlSize::small);
     clearButton_->setObjectName(QStringLiteral("clearButton"));
     connect(clearButton_, &QAbstractButton::clicked, this, [this] { store_.clearSyncCalibration(); });
-    syncRow->addWidget(clearButton_, 0, Qt::AlignVCenter);
-    card->content()->addLayout(syncRow);
+    syncEditor_->addTrailing(clearButton_);
+    card->content()->addWidget(syncEditor_);
 
     card->content()->addWidget(new HairlineDivider(0.15));
 
@@ -172,13 +149,13 @@ void QuotaTab::chooseTier(int index) {
     store_.setSettings(next);
 }
 
-void QuotaTab::showDraft() {
-    {
-        const QSignalBlocker quiet(syncSlider_);
-        syncSlider_->setValue(static_cast<int>(std::lround(std::clamp(drafts_.syncDraftPercent, 0.0, 100.0))));
-    }
-    syncValue_->setText(ConsoleTexts::syncDraftText(drafts_.syncDraftPercent));
-}
+QSlider* QuotaTab::syncSlider() const { return syncEditor_->slider(); }
+
+TextLine* QuotaTab::syncValue() const { return syncEditor_->value(); }
+
+GlassButton* QuotaTab::syncButton() const { return syncEditor_->applyButton(); }
+
+void QuotaTab::showDraft() { syncEditor_->showDraft(); }
 
 void QuotaTab::showSnapshot() {
     const QuotaSnapshot& snapshot = store_.snapshot();

@@ -17,6 +17,7 @@ class GlassButton;
 class GlidingSegmentedControl;
 class SectionCard;
 class SpecularRingGauge;
+class SyncPercentEditor;
 class TextLine;
 struct ConsoleDrafts;
 
@@ -36,9 +37,10 @@ public:
     TextLine* periodsLine() const { return periodsLine_; }
     // At the current burn rate, when the five-hour window would be used up.
     TextLine* timeToLimitLine() const { return timeToLimitLine_; }
-    QSlider* syncSlider() const { return syncSlider_; }
-    TextLine* syncValue() const { return syncValue_; }
-    GlassButton* syncButton() const { return syncButton_; }
+    SyncPercentEditor* syncEditor() const { return syncEditor_; }
+    QSlider* syncSlider() const;
+    TextLine* syncValue() const;
+    GlassButton* syncButton() const;
     GlassButton* clearButton() const { return clearButton_; }
     GlidingSegmentedControl* tierControl() const { return tierControl_; }
     QWidget* budgetRow() const { return budgetRow_; }
@@ -67,9 +69,7 @@ private:
     TextLine* breakdownLine_ = nullptr;
     TextLine* periodsLine_ = nullptr;
     TextLine* timeToLimitLine_ = nullptr;
-    QSlider* syncSlider_ = nullptr;
-    TextLine* syncValue_ = nullptr;
-    GlassButton* syncButton_ = nullptr;
+    SyncPercentEditor* syncEditor_ = nullptr;
     GlassButton* clearButton_ = nullptr;
     GlidingSegmentedControl* tierControl_ = nullptr;
     QWidget* budgetRow_ = nullptr;

@@ -51,14 +51,6 @@ QString scopeStatusText(const TokenTotals& scopeTotals, const std::optional<Time
            compactText(saturatingAdd(scopeTotals.inputTokens, scopeTotals.outputTokens));
 }
 
-double seedSyncPercentDraft(double remainingRatio) {
-    return static_cast<double>(StatusFigures::syncSeedPercent(remainingRatio));
-}
-
-QString syncPercentText(double percent) {
-    return QString::number(StatusFigures::wholePercent(percent)) + QStringLiteral("%");
-}
-
 QString memoryTotalText(const SystemMetrics& metrics) {
     return QStringLiteral("共 ") + QString::fromStdString(TokenFormatter::memoryGB(metrics.memoryTotalBytes)) +
            QStringLiteral(" 内存");

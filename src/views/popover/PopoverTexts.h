@@ -24,10 +24,6 @@ QString detailLineText(const QuotaSnapshot& snapshot, const TokenTotals& scopeTo
 // "12 步 · 1.5K", or for a hovered bucket "14:20 · 800".
 QString scopeStatusText(const TokenTotals& scopeTotals, const std::optional<TimeBucket>& hovered);
 
-// Where the sync editor's slider starts: the remaining percent, held to 1...100.
-double seedSyncPercentDraft(double remainingRatio);
-QString syncPercentText(double percent);  // "63%"
-
 QString memoryTotalText(const SystemMetrics& metrics);  // "共 16.0G 内存"
 QString cpuValueText(const SystemMetrics& metrics);     // "12%"
 QString memoryValueText(const SystemMetrics& metrics);  // "8.0G (50%)"

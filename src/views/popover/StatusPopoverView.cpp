@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSignalBlocker>
-#include <QSlider>
 #include <QVBoxLayout>
 
 #include "AppStateStore.h"
@@ -22,6 +20,7 @@
 #include "components/ResourceBarRow.h"
 #include "components/SpecularRingGauge.h"
 #include "components/StatusDot.h"
+#include "components/SyncPercentEditor.h"
 #include "components/TextLine.h"
 #include "popover/CalibrationBadge.h"
 #include "popover/PopoverTexts.h"
@@ -163,35 +162,12 @@ QWidget* StatusPopoverView::buildQuotaCard() {
     summary->addLayout(facts, 1);
     column->addLayout(summary);
 
-    editorRow_ = new QWidget;
-    editorRow_->setObjectName(QStringLiteral("syncEditor"));
-    auto* editor = new QHBoxLayout(editorRow_);
-    editor->setContentsMargins(0, 2, 0, 0);
-    editor->setSpacing(8);
-    editor->addWidget(
-        textLine("syncPrompt", 10.5, FontWeight::regular, secondaryText(), QStringLiteral("同步当前剩余")), 0,
-        Qt::AlignVCenter);
-    editorSlider_ = new QSlider(Qt::Horizontal);
-    editorSlider_->setObjectName(QStringLiteral("syncSlider"));
-    editorSlider_->setRange(0, 100);
-    editorSlider_->setSingleStep(1);
-    editorSlider_->setPageStep(1);
-    editorSlider_->setFixedHeight(18);
-    connect(editorSlider_, &QSlider::valueChanged, this, [this](int value) {
-        syncPercentDraft_ = value;
-        editorValue_->setText(PopoverTexts::syncPercentText(syncPercentDraft_));
+    editor_ = new SyncPercentEditor(store_, syncDraft_, SyncPercentEditor::popoverLook());
+    connect(editor_, &SyncPercentEditor::applied, this, [this] {
+        showSyncEditor_ = false;
+        showEditor();
     });
-    editor->addWidget(editorSlider_, 1, Qt::AlignVCenter);
-    editorValue_ = textLine("syncValue", 11, FontWeight::semibold, primaryText());
-    editorValue_->setFixedWidth(34);
-    editorValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    editor->addWidget(editorValue_, 0, Qt::AlignVCenter);
-    auto* apply = new GlassButton(QStringLiteral("应用"), GlassButton::ControlSize::mini);
-    apply->setObjectName(QStringLiteral("applyButton"));
-    apply->setTitleFont(10.5, FontWeight::semibold);
-    connect(apply, &QAbstractButton::clicked, this, &StatusPopoverView::applySync);
-    editor->addWidget(apply, 0, Qt::AlignVCenter);
-    column->addWidget(editorRow_);
+    column->addWidget(editor_);
 
     column->addWidget(new HairlineDivider(0.15));
 
@@ -348,26 +324,16 @@ void StatusPopoverView::showRunningApps() {
 }
 
 void StatusPopoverView::showEditor() {
-    editorRow_->setVisible(showSyncEditor_);
+    editor_->setVisible(showSyncEditor_);
     calibrateButton_->setText(showSyncEditor_ ? QStringLiteral("收起") : QStringLiteral("校准%"));
     calibrateButton_->updateGeometry();
-    {
-        const QSignalBlocker quiet(editorSlider_);
-        editorSlider_->setValue(static_cast<int>(std::round(syncPercentDraft_)));
-    }
-    editorValue_->setText(PopoverTexts::syncPercentText(syncPercentDraft_));
+    editor_->showDraft();
 }
 
 void StatusPopoverView::toggleSyncEditor() {
     // Every press reseeds the value from the snapshot, closing included.
-    syncPercentDraft_ = PopoverTexts::seedSyncPercentDraft(store_.snapshot().remainingRatio);
+    SyncPercentEditor::seed(syncDraft_, store_);
     showSyncEditor_ = !showSyncEditor_;
-    showEditor();
-}
-
-void StatusPopoverView::applySync() {
-    store_.syncRemainingPercentage(syncPercentDraft_);
-    showSyncEditor_ = false;
     showEditor();
 }
 

@@ -7,11 +7,11 @@
 #include <QWidget>
 
 #include "components/StatusTheme.h"
+#include "components/SyncDraft.h"
 #include "model/TimeBucket.h"
 
 class QHBoxLayout;
 class QScrollArea;
-class QSlider;
 
 namespace halvorn {
 
@@ -24,6 +24,7 @@ class ResourceBarRow;
 class RunningAppTile;
 class SpecularRingGauge;
 class StatusDot;
+class SyncPercentEditor;
 class TextLine;
 
 // The content of the popover under the status item: header with the activity state and two
@@ -43,7 +44,7 @@ public:
 
     const std::optional<TimeBucket>& hoveredBucket() const { return hoveredBucket_; }
     bool showSyncEditor() const { return showSyncEditor_; }
-    double syncPercentDraft() const { return syncPercentDraft_; }
+    double syncPercentDraft() const { return syncDraft_.percent; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -63,7 +64,6 @@ private:
     void showEditor();
 
     void toggleSyncEditor();
-    void applySync();
     void closePopover();
 
     AppStateStore& store_;
@@ -71,7 +71,7 @@ private:
 
     std::optional<TimeBucket> hoveredBucket_;
     bool showSyncEditor_ = false;
-    double syncPercentDraft_ = 80;
+    SyncDraft syncDraft_;
 
     StatusTheme theme_;
     StatusDot* dot_ = nullptr;
@@ -81,9 +81,7 @@ private:
     CalibrationBadge* badge_ = nullptr;
     GlassButton* calibrateButton_ = nullptr;
     TextLine* detailLine_ = nullptr;
-    QWidget* editorRow_ = nullptr;
-    QSlider* editorSlider_ = nullptr;
-    TextLine* editorValue_ = nullptr;
+    SyncPercentEditor* editor_ = nullptr;
     GlidingSegmentedControl* scopeControl_ = nullptr;
     TextLine* scopeStatus_ = nullptr;
     ActivityBarChart* chart_ = nullptr;

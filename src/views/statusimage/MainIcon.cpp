@@ -1,7 +1,7 @@
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "CustomIconImage.h"
 #include "SymbolImages.h"
 #include "statusimage/StatusCanvas.h"
 #include "statusimage/StatusImageDrawing.h"
@@ -9,14 +9,6 @@
 namespace halvorn {
 
 namespace {
-
-// Vector images are read at the size they will be shown, so they stay sharp.
-QImage loadImage(const std::string& path, const QSizeF& pixelSize) {
-    QImageReader reader(QString::fromStdString(path));
-    const QByteArray format = reader.format();
-    if ((format == "svg" || format == "svgz") && pixelSize.isValid()) reader.setScaledSize(pixelSize.toSize());
-    return reader.read();
-}
 
 void drawSymbol(const StatusCanvas& canvas, const QRectF& rect, const QImage& symbol) {
     const QSizeF size = symbol.deviceIndependentSize();
@@ -53,9 +45,8 @@ void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSet
         }
         case MainIconStyle::customImage: {
             const double devicePixelRatio = canvas.painter().device()->devicePixelRatioF();
-            const QImage image = settings.customIconPath
-                                     ? loadImage(*settings.customIconPath, rect.size() * devicePixelRatio)
-                                     : QImage();
+            const QImage image =
+                readCustomIconImage(settings.customIconPath, (rect.size() * devicePixelRatio).toSize());
             if (image.isNull()) {
                 drawRingIcon(canvas, rect, snapshot);
                 return;

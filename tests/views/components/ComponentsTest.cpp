@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <fstream>
 
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "CustomIconImage.h"
 #include "ViewColors.h"
 #include "components/MainIconPreviewBadge.h"
 #include "components/QuotaArc.h"
@@ -9,6 +13,8 @@
 #include "components/SpecularRingGauge.h"
 #include "components/StatusDot.h"
 #include "components/StatusTheme.h"
+#include "components/SyncDraft.h"
+#include "components/SyncTexts.h"
 
 namespace halvorn {
 namespace {
@@ -120,6 +126,63 @@ TEST(MainIconPreviewBadge, MissingCustomImageShowsSparkles) {
     EXPECT_EQ(render(missing), render(sparkles));
     QuotaSettings ring;
     EXPECT_NE(render(ring), render(sparkles));
+}
+
+TEST(CustomIconImage, VectorImagesAreReadAtTheShownSizeOthersAtTheirOwn) {
+    QTemporaryDir dir;
+    const std::string svg = (dir.path() + "/icon.svg").toStdString();
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8">)"
+                          R"(<rect width="8" height="8" fill="#00ff00"/></svg>)";
+    const std::string png = (dir.path() + "/icon.png").toStdString();
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(png)));
+
+    EXPECT_EQ(readCustomIconImage(svg, QSize(44, 44)).size(), QSize(44, 44));
+    EXPECT_EQ(readCustomIconImage(png, QSize(44, 44)).size(), QSize(8, 8));
+    EXPECT_TRUE(readCustomIconImage(std::nullopt, QSize(44, 44)).isNull());
+    EXPECT_TRUE(readCustomIconImage(dir.path().toStdString() + "/missing.png", QSize(44, 44)).isNull());
+}
+
+TEST(SyncTexts, SeedPercentAndText) {
+    struct Case {
+        double ratio;
+        double seed;
+    };
+    for (const Case& c :
+         {Case{0, 1}, Case{0.634, 63}, Case{1.2, 100}, Case{-0.5, 1}, Case{0.995, 100}, Case{0.5, 50}}) {
+        EXPECT_DOUBLE_EQ(SyncTexts::seedPercent(c.ratio), c.seed) << c.ratio;
+    }
+    EXPECT_EQ(SyncTexts::percentText(63.4), QStringLiteral("63%"));
+    EXPECT_EQ(SyncTexts::percentText(0), QStringLiteral("0%"));
+}
+
+TEST(SyncDraft, OnlyAStandInValueTakesTheScannedFigure) {
+    using Source = SyncDraft::Source;
+    struct Case {
+        const char* name;
+        SyncDraft draft;
+        bool adopts;
+        SyncDraft after;
+    };
+    const Case cases[] = {
+        {"not seeded yet", {80, Source::none}, false, {80, Source::none}},
+        {"seeded from the placeholder", {100, Source::placeholder}, true, {63, Source::scan}},
+        {"already from a scan", {50, Source::scan}, false, {50, Source::scan}},
+        {"moved by the user", {40, Source::user}, false, {40, Source::user}},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.draft.adoptScanned(0.634), c.adopts);
+        EXPECT_EQ(c.draft, c.after);
+    }
+    SyncDraft draft;
+    draft.seed(1, false);
+    EXPECT_EQ(draft, (SyncDraft{100, Source::placeholder}));
+    draft.move(30);
+    EXPECT_EQ(draft, (SyncDraft{30, Source::user}));
+    draft.seed(0, true);  // a new seed starts over, whatever the user did
+    EXPECT_EQ(draft, (SyncDraft{1, Source::scan}));
 }
 
 }  // namespace

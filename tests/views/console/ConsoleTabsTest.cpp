@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QApplication>
 #include <QImage>
 #include <QScrollArea>
@@ -241,6 +243,31 @@ TEST_F(ConsoleTabsTest, ImportSwitchesToTheCustomImageAndResetReturnsToTheRing) 
     EXPECT_EQ(fixture.harness.imagePicker->lastTitle, "选择自定义状态栏图标");
     EXPECT_EQ(appearance().customImageState()->text(), QStringLiteral("已加载自定义图标"));
     EXPECT_FALSE(appearance().resetButton()->isHidden());
+}
+
+TEST_F(ConsoleTabsTest, AFailedImportSaysWhyUntilTheNextOneWorks) {
+    const auto junk = fixture.harness.applicationSupport.path() / "junk.png";
+    std::ofstream(junk) << "not a picture";
+    const auto picked = fixture.harness.applicationSupport.path() / "picked.png";
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::magenta);
+    ASSERT_TRUE(picture.save(QString::fromStdString(picked.string())));
+    fixture.initialSettings.mainIconStyle = MainIconStyle::customImage;
+    open(ManagerTab::appearance);
+    TextLine* failure = appearance().importFailure();
+    EXPECT_TRUE(failure->isHidden());
+
+    fixture.harness.imagePicker->answer = junk.string();
+    appearance().importButton()->click();
+    EXPECT_FALSE(failure->isHidden());
+    EXPECT_EQ(failure->text(), QStringLiteral("导入失败：不支持该图片格式，请选择 PNG、JPG、SVG 或 ICNS"));
+    EXPECT_EQ(appearance().customImageState()->text(), QStringLiteral("尚未选择本地图标"));
+    EXPECT_FALSE(settings().customIconPath.has_value());
+
+    fixture.harness.imagePicker->answer = picked.string();
+    appearance().importButton()->click();
+    EXPECT_TRUE(failure->isHidden());
+    EXPECT_EQ(appearance().customImageState()->text(), QStringLiteral("已加载自定义图标"));
 }
 
 // --- apps and resources ----------------------------------------------------------------------

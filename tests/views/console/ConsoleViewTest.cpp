@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
@@ -24,7 +26,7 @@
 #include "console/ToggleRow.h"
 #include "console/ToggleSwitch.h"
 #include "model/StatusFigures.h"
-#include "model/TokenFormatter.h"
+#include "text/TokenFormatter.h"
 #include "views/console/ConsoleFixture.h"
 
 namespace halvorn {
@@ -166,9 +168,9 @@ TEST_F(ConsoleTest, SeedsTheSyncSliderAndTheLaunchSwitchWhenFirstShown) {
         fixture.refresh();
         view = std::make_unique<ManagerWindowView>(*fixture.store, [] {});
         EXPECT_FALSE(view->isSeeded());
-        EXPECT_EQ(view->drafts().syncDraftPercent, 80);
+        EXPECT_EQ(view->drafts().sync.percent, 80);
         view->show();
-        EXPECT_EQ(view->drafts().syncDraftPercent, c.seeded);
+        EXPECT_EQ(view->drafts().sync.percent, c.seeded);
         EXPECT_TRUE(view->drafts().launchAtLogin);
         EXPECT_TRUE(overview().launchAtLoginSwitch()->isChecked());
     }
@@ -422,10 +424,56 @@ TEST_F(ConsoleTest, SyncSendsTheSliderValueAndClearShowsOnlyWhileCalibrated) {
     EXPECT_EQ(settings().syncTimestamp, fixture.now);
     EXPECT_TRUE(quota().clearButton()->isVisibleTo(view.get()));
     // Syncing does not reset the slider.
-    EXPECT_EQ(view->drafts().syncDraftPercent, 0);
+    EXPECT_EQ(view->drafts().sync.percent, 0);
     quota().clearButton()->click();
     EXPECT_FALSE(settings().syncedRemainingPercent);
     EXPECT_FALSE(quota().clearButton()->isVisibleTo(view.get()));
+}
+
+TEST_F(ConsoleTest, SyncSliderShownBeforeTheFirstScanTakesTheScannedFigure) {
+    struct Case {
+        const char* name;
+        std::optional<int> movedTo;  // by the user, before the scan ends
+        bool quotaTabOpen;           // while the scan ends; opened afterwards otherwise
+        double shown;
+    };
+    const Case cases[] = {
+        {"untouched", std::nullopt, true, 63},
+        {"untouched, another tab", std::nullopt, false, 63},
+        {"moved by the user", 40, true, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.restart();
+        fixture.addConversation("进行中", 3'000'000, 0, 660'000, 600);  // 36.6 % of the Pro budget
+        fixture.build();  // no scan has ended: the store shows its placeholder, everything left
+        fixture.store->setSelectedManagerTab(ManagerTab::quota);
+        view = std::make_unique<ManagerWindowView>(*fixture.store, [] {});
+        view->show();
+        EXPECT_EQ(view->drafts().sync.percent, 100);
+        EXPECT_FALSE(quota().syncButton()->isEnabled());
+        quota().syncButton()->click();
+        EXPECT_FALSE(settings().syncedRemainingPercent) << "the placeholder's figure is never applied";
+        if (c.movedTo) quota().syncSlider()->setValue(*c.movedTo);
+        if (!c.quotaTabOpen) fixture.store->setSelectedManagerTab(ManagerTab::overview);
+
+        fixture.refresh();
+        fixture.store->setSelectedManagerTab(ManagerTab::quota);
+        EXPECT_EQ(view->drafts().sync.percent, c.shown);
+        EXPECT_EQ(quota().syncSlider()->value(), static_cast<int>(c.shown));
+        EXPECT_EQ(quota().syncValue()->text(), QString::number(c.shown) + QStringLiteral("%"));
+        ASSERT_TRUE(quota().syncButton()->isEnabled());
+
+        // Later snapshots leave the slider where it is.
+        fixture.addConversation("又一步", 1'000'000, 0, 0, 30);
+        fixture.now = fixture.now + 1;
+        fixture.refresh();
+        ASSERT_LT(fixture.store->snapshot().remainingRatio, 0.6);
+        EXPECT_EQ(view->drafts().sync.percent, c.shown);
+        quota().syncButton()->click();
+        ASSERT_TRUE(settings().syncedRemainingPercent);
+        EXPECT_EQ(*settings().syncedRemainingPercent, c.shown);
+    }
 }
 
 TEST_F(ConsoleTest, FormatControlWritesTheFormat) {

@@ -75,17 +75,6 @@ TEST_F(PopoverTest, ActiveConversationShowsTheActiveState) {
     EXPECT_EQ(text("stateText"), QStringLiteral("· 活跃"));
 }
 
-TEST(PopoverTexts, SyncDraftSeeding) {
-    struct Case {
-        double ratio;
-        double seed;
-    };
-    for (const Case& c :
-         {Case{0, 1}, Case{0.634, 63}, Case{1.2, 100}, Case{-0.5, 1}, Case{0.995, 100}, Case{0.5, 50}}) {
-        EXPECT_DOUBLE_EQ(PopoverTexts::seedSyncPercentDraft(c.ratio), c.seed) << c.ratio;
-    }
-}
-
 TEST(PopoverTexts, DetailAndStatusTexts) {
     QuotaSnapshot snapshot = QuotaSnapshot::empty();
     TokenTotals totals{1200, 3600, 300, 7};
@@ -127,6 +116,23 @@ TEST_F(PopoverTest, CalibrateSeedsTheEditorFromTheSnapshot) {
     EXPECT_FALSE(view->showSyncEditor());
     EXPECT_DOUBLE_EQ(view->syncPercentDraft(), 63);
     EXPECT_EQ(button("calibrateButton")->text(), QStringLiteral("校准%"));
+}
+
+TEST_F(PopoverTest, EditorOpenedBeforeTheFirstScanTakesTheScannedFigure) {
+    fixture.addConversation({3660000}, 600);  // 36.6 % of the Pro budget used
+    fixture.build();                          // no scan has ended yet
+    view = std::make_unique<StatusPopoverView>(*fixture.store, [] {});
+    button("calibrateButton")->click();
+    EXPECT_DOUBLE_EQ(view->syncPercentDraft(), 100);
+    EXPECT_FALSE(button("applyButton")->isEnabled());
+
+    fixture.refresh();
+    EXPECT_DOUBLE_EQ(view->syncPercentDraft(), 63);
+    EXPECT_EQ(text("syncValue"), QStringLiteral("63%"));
+    EXPECT_EQ(view->findChild<QSlider*>()->value(), 63);
+    ASSERT_TRUE(button("applyButton")->isEnabled());
+    button("applyButton")->click();
+    EXPECT_EQ(fixture.store->settings().syncedRemainingPercent, 63.0);
 }
 
 TEST_F(PopoverTest, ExhaustedQuotaSeedsOneAndApplyPassesZero) {
