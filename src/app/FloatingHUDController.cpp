@@ -113,12 +113,15 @@ void FloatingHUDController::panelMoved() {
     // The capsule's own drag is saved as it ends.
     if (!panel_ || panel_->isDragging()) return;
     movedSinceTick_ = true;
-    // The program's placements, and the window manager confirming them, are not the user's; nor
-    // is a move with no button held.
+    // The program's placements, and the window manager confirming them, are not the user's.
     if (windowManagerMove_.isActive() || panel_->geometry().topLeft() == knownTopLeft_) return;
-    if (!windowSupport_->isMouseButtonPressed()) return;
-    // Somewhere the program did not put it, with a button held: the window manager moves it for
-    // the user (a drag with its modifier held, or the move the capsule handed it).
+    // Somewhere the program did not put it: the window manager moved it. For the user (a drag with
+    // its modifier held, or the move the capsule handed it) while the button is held, or, with a
+    // window manager that reports the place only after the release, when the pointer is left on
+    // the capsule; a screen change or a placement of its own leaves the pointer elsewhere.
+    if (!windowSupport_->isMouseButtonPressed() && !panel_->geometry().contains(windowSupport_->pointerPosition())) {
+        return;
+    }
     movedSinceTick_ = false;
     windowManagerMove_.start();
 }

@@ -228,6 +228,21 @@ TEST_F(FloatingHUDControllerTest, WindowManagerMoveIsSavedOnceTheButtonIsUp) {
     EXPECT_EQ(savedKeys(), (ScreenPoint{1222, 680}));
 }
 
+// Some window managers (openbox) report where they moved the window only after the release;
+// the pointer is then still on the capsule it dragged.
+TEST_F(FloatingHUDControllerTest, WindowManagerMoveReportedAfterTheReleaseIsSaved) {
+    launch();
+    support->pointer = QPoint(900, 330);
+    controller->panel()->move(QPoint(800, 300));
+    EXPECT_TRUE(waitForSave(ScreenPoint{1022, 780}));
+
+    // A move elsewhere with the pointer away from it and no button held is not the user's.
+    support->pointer = QPoint(10, 1000);
+    controller->panel()->move(QPoint(300, 600));
+    settle();
+    EXPECT_EQ(savedKeys(), (ScreenPoint{1022, 780}));
+}
+
 TEST_F(FloatingHUDControllerTest, GrowingKeepsTheTopRightCorner) {
     launch([](QuotaSettings& s) { s.showResourcesInBar = false; });
     EXPECT_EQ(frame().width, 180) << "138, raised to the minimum";

@@ -313,7 +313,9 @@ TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
                    d[anchorY].get<double>() == screenHeight - moved.top();
         },
         30s))
-        << "the window manager's move saves the corner; saved " << defaults().dump();
+        << "the window manager's move saves the corner; now at " << capsule().value_or(WindowInfo{}).geometry.x() << ","
+        << capsule().value_or(WindowInfo{}).geometry.y() << " from " << dragged.x() << "," << dragged.y() << ", saved "
+        << defaults()[anchorX] << "," << defaults()[anchorY];
     EXPECT_EQ(moved.topLeft(), dragged.topLeft() + QPoint(120, -90));
     dragged = moved;
 

@@ -367,6 +367,9 @@ task_iconified_font_color = #9aa0aa 100
     EXPECT_EQ(console(first)->id, window.id) << "the same window";
     EXPECT_TRUE(waitUntil([&] { return !taskbarView(display, window.id).minimised(); }, 30s));
     EXPECT_TRUE(waitUntil([&] { return activeWindow(display) == window.id; }, 30s)) << "and has the focus";
+    // Once the window manager's restore animation is over.
+    EXPECT_TRUE(waitUntil([&] { return console(first) && console(first)->geometry == window.geometry; }, 30s));
+    EXPECT_TRUE(painted(window.geometry));
     save("taskbar-back", testing::screenshot(display));
 }
 
