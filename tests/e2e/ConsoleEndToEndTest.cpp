@@ -301,6 +301,21 @@ TEST_F(ConsoleEndToEndTest, ReopeningAfterSwitchingEverythingOffBringsTheConsole
         30s))
         << "dragging the background moves the window";
 
+    // A press on a segmented control (the quota tab's "5h Token") and a drag leave it in place.
+    const QPoint moved = back.geometry.topLeft() + QPoint(-60, 40);
+    const QPoint segment = moved + QPoint(482, 183);
+    testing::xdotool(display,
+                     {"mousemove", std::to_string(segment.x()), std::to_string(segment.y()), "mousedown", "1"});
+    for (int step = 1; step <= 5; ++step) {
+        testing::xdotool(
+            display, {"mousemove", std::to_string(segment.x() - 20 * step), std::to_string(segment.y() + 10 * step)});
+    }
+    QThread::msleep(1000);  // time for a window manager's move to follow, were one started
+    testing::xdotool(display, {"mouseup", "1"});
+    QThread::msleep(500);
+    ASSERT_TRUE(console(first).has_value());
+    EXPECT_EQ(console(first)->geometry.topLeft(), moved) << "a press on a segment does not drag the window";
+
     // Ended as a logout ends it: the program quits cleanly with the last change on disk.
     ::kill(first.pid(), SIGTERM);
     ASSERT_TRUE(first.waitForExit(20s)) << "SIGTERM ends the program";
