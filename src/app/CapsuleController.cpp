@@ -11,6 +11,8 @@ namespace halvorn {
 CapsuleController::CapsuleController(std::unique_ptr<Screens> screens,
                                      std::unique_ptr<PanelWindowSupport> windowSupport, QObject* parent)
     : QObject(parent), screens_(std::move(screens)), windowSupport_(std::move(windowSupport)) {
+    windowManagerMove_.setInterval(windowManagerMoveTickMilliseconds);
+    connect(&windowManagerMove_, &QTimer::timeout, this, &CapsuleController::windowManagerMoveTick);
     // The shared controller is a child of the application; its window must go while the
     // application still exists.
     if (qApp) connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { panel_.reset(); });
@@ -59,6 +61,7 @@ std::optional<ScreenRect> CapsuleController::panelFrame() const {
 
 void CapsuleController::setPanelFrame(const ScreenRect& frame) {
     const QRect geometry = screens_->toGlobal(frame);
+    knownTopLeft_ = geometry.topLeft();
     // A fixed size also tells tiling compositors that the window floats rather than fills a tile.
     panel_->setFixedSize(geometry.size());
     panel_->setGeometry(geometry);
@@ -97,18 +100,49 @@ void CapsuleController::createPanel(CapsulePlacement::PanelSize size) {
     lastWidthKey_ = CapsulePlacement::sizeKey({frame.width, frame.height});
     showPanel();
     connect(panel_.get(), &CapsuleWindow::moved, this, &CapsuleController::panelMoved);
+    connect(panel_.get(), &CapsuleWindow::dragFinished, this, [this](QPoint topLeft) {
+        // Written after the event, as the window manager's word on it would be.
+        QTimer::singleShot(0, this, [this, topLeft] {
+            if (panel_) saveAnchor(QRect(topLeft, panel_->size()));
+        });
+    });
     connect(screens_.get(), &Screens::changed, this, &CapsuleController::screensChanged, Qt::UniqueConnection);
 }
 
 void CapsuleController::panelMoved() {
-    // Only a move made with a button held is the user's: the program's own placements are not kept.
-    if (!windowSupport_->isMouseButtonPressed() && !(panel_ && panel_->isDragging())) return;
-    QTimer::singleShot(0, this, [this] {
-        const std::optional<ScreenRect> frame = panelFrame();
-        if (!frame || !store_) return;
-        store_->setPreferenceDouble(anchorXKey, frame->maxX());
-        store_->setPreferenceDouble(anchorYKey, frame->maxY());
-    });
+    // The capsule's own drag is saved as it ends.
+    if (!panel_ || panel_->isDragging()) return;
+    movedSinceTick_ = true;
+    // The program's placements, and the window manager confirming them, are not the user's.
+    if (windowManagerMove_.isActive() || panel_->geometry().topLeft() == knownTopLeft_) return;
+    // Somewhere the program did not put it: the window manager moved it. For the user (a drag with
+    // its modifier held, or the move the capsule handed it) while the button is held, or, with a
+    // window manager that reports the place only after the release, when the pointer is left on
+    // the capsule; a screen change or a placement of its own leaves the pointer elsewhere.
+    if (!windowSupport_->isMouseButtonPressed() && !panel_->geometry().contains(windowSupport_->pointerPosition())) {
+        return;
+    }
+    movedSinceTick_ = false;
+    windowManagerMove_.start();
+}
+
+void CapsuleController::windowManagerMoveTick() {
+    // Over once the button is up and the window manager's last reports have come in.
+    if (windowSupport_->isMouseButtonPressed() || movedSinceTick_) {
+        movedSinceTick_ = false;
+        return;
+    }
+    windowManagerMove_.stop();
+    if (panel_) saveAnchor(panel_->geometry());
+}
+
+void CapsuleController::saveAnchor(const QRect& geometry) {
+    // A press and release without a move (a click) is no drag.
+    if (!store_ || geometry.topLeft() == knownTopLeft_) return;
+    knownTopLeft_ = geometry.topLeft();
+    const ScreenRect frame = screens_->fromGlobal(geometry);
+    store_->setPreferenceDouble(anchorXKey, frame.maxX());
+    store_->setPreferenceDouble(anchorYKey, frame.maxY());
 }
 
 void CapsuleController::screensChanged() {

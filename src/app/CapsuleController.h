@@ -5,7 +5,9 @@
 #include <string>
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QTimer>
 
 #include "AppStateStore.h"
 #include "PanelWindowSupport.h"
@@ -19,12 +21,17 @@ class CapsuleWindow;
 // Owns the floating capsule: shows or hides it as the settings say, sizes it from the settings,
 // keeps its top-right corner where the user last dragged it (or near the main screen's top-right
 // corner) and inside a screen's usable area. The window is made on first need and then kept.
+// Only a drag that starts on the capsule is saved, once, as it ends: the capsule's own drag, or
+// the window manager's move of it; a move while a button is held elsewhere (the console's icon
+// size slider resizing the capsule) is not.
 class CapsuleController final : public QObject {
     Q_OBJECT
 
 public:
     static constexpr const char* anchorXKey = "com.morvanta.halvorn.hud.v3.topRightX";
     static constexpr const char* anchorYKey = "com.morvanta.halvorn.hud.v3.topRightY";
+    // How often the button is looked at while the window manager moves the capsule.
+    static constexpr int windowManagerMoveTickMilliseconds = 100;
 
     CapsuleController(std::unique_ptr<Screens> screens, std::unique_ptr<PanelWindowSupport> windowSupport,
                       QObject* parent = nullptr);
@@ -55,6 +62,8 @@ private:
     void setPanelFrame(const ScreenRect& frame);
     void showPanel();
     void panelMoved();
+    void windowManagerMoveTick();
+    void saveAnchor(const QRect& geometry);
     void screensChanged();
 
     std::unique_ptr<Screens> screens_;
@@ -62,6 +71,12 @@ private:
     QPointer<AppStateStore> store_;
     std::unique_ptr<CapsuleWindow> panel_;
     std::string lastWidthKey_;
+    // Where the program last put the panel, or where the user's last drag left it: a report of
+    // the window being there is no move of the user's.
+    QPoint knownTopLeft_;
+    // Runs while the window manager moves the panel for the user; the move ends with the button.
+    QTimer windowManagerMove_;
+    bool movedSinceTick_ = false;
 };
 
 }  // namespace halvorn

@@ -65,17 +65,21 @@ void CapsuleWindow::mousePressEvent(QMouseEvent* event) {
     }
     dragging_ = true;
     dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    dragTopLeft_ = frameGeometry().topLeft();
 }
 
 void CapsuleWindow::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_) return QWidget::mouseMoveEvent(event);
-    move(event->globalPosition().toPoint() - dragOffset_);
+    dragTopLeft_ = event->globalPosition().toPoint() - dragOffset_;
+    move(dragTopLeft_);
 }
 
 void CapsuleWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && dragging_) {
-        emit moved();
         dragging_ = false;
+        // The place the drag asked for, not the window's geometry: the window manager's reports
+        // of the last moves may still be on their way.
+        emit dragFinished(dragTopLeft_ + (geometry().topLeft() - frameGeometry().topLeft()));
     }
     QWidget::mouseReleaseEvent(event);
 }

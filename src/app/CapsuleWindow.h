@@ -30,10 +30,12 @@ public:
     void prepareShape();
 
 signals:
-    // The window's position changed, by a drag or by the program; also sent once more as a drag
-    // ends, while `isDragging()` still holds, since the window manager's word on the last move
-    // may only arrive after the release.
+    // The window's position changed: by the program, by a drag, or as the window manager reports
+    // a move it made or confirms one asked of it.
     void moved();
+    // A drag the window followed itself ended, with the top-left corner of the window's contents
+    // (in the toolkit's global coordinates) where the drag last put it.
+    void dragFinished(QPoint topLeft);
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -49,7 +51,8 @@ private:
     bool translucent_;
     bool followPointer_;
     bool dragging_ = false;
-    QPoint dragOffset_;  // from the window's top-left corner to the pointer
+    QPoint dragOffset_;   // from the window's top-left corner to the pointer
+    QPoint dragTopLeft_;  // where the drag last put the window's frame
 };
 
 }  // namespace halvorn

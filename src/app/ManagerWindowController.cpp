@@ -13,16 +13,24 @@
 
 namespace halvorn {
 
-// The console's top-level window. Closing only hides it, so the same window and content come
-// back at the next request.
+// The console's top-level window. Closing hides or minimises it, never deletes it, so the same
+// window and content come back at the next request.
 class ConsoleWindow final : public QWidget {
 public:
     explicit ConsoleWindow(ManagerWindowController& controller) : controller_(&controller) {}
 
 protected:
     void closeEvent(QCloseEvent* event) override {
-        event->accept();  // hides; the window is not deleted on close
-        if (controller_) controller_->windowWillClose();
+        const bool hide = controller_ && controller_->hidesWhenClosed();
+        if (hide) {
+            event->accept();
+        } else {
+            // Kept on the taskbar: with nothing else of the program on screen, its entry is the
+            // way back.
+            event->ignore();
+            showMinimized();
+        }
+        if (controller_) controller_->windowWillClose(hide);
     }
 
 private:
@@ -74,15 +82,17 @@ void ManagerWindowController::showWindow() {
     platform::bringToFront(*window_);
 }
 
-void ManagerWindowController::windowWillClose() {
+bool ManagerWindowController::hidesWhenClosed() const {
+    if (!store_) return false;
+    const QuotaSettings& settings = store_->settings();
+    // Someone who switched both surfaces off keeps the console reachable.
+    return (settings.isStatusBarEnabled || settings.showFloatingHUD) && settings.hideDockWhenClosed;
+}
+
+void ManagerWindowController::windowWillClose(bool hidden) {
     // After the close has been handled, as the window system's own notice would be.
-    QTimer::singleShot(0, this, [this] {
-        if (!store_) return;
-        const QuotaSettings& settings = store_->settings();
-        // Someone who switched both surfaces off keeps the console reachable.
-        if ((settings.isStatusBarEnabled || settings.showFloatingHUD) && settings.hideDockWhenClosed) {
-            activationPolicy_ = ActivationPolicy::accessory;
-        }
+    QTimer::singleShot(0, this, [this, hidden] {
+        if (store_ && hidden) activationPolicy_ = ActivationPolicy::accessory;
     });
 }
 

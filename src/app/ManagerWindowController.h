@@ -21,8 +21,9 @@ class ManagerWindowController final : public QObject {
 
 public:
     // Regular: the console is an ordinary window with a taskbar entry. Accessory: nothing of the
-    // program is shown besides the status item and the capsule. On Linux there is no separate
-    // application icon to switch; the policy is kept and read by tests and the close rule.
+    // program is shown besides the status item and the capsule. The console's taskbar entry is
+    // the application icon: closing the console hides it (accessory) only while a surface is on
+    // and `hideDockWhenClosed` says so; otherwise the console is minimised and its entry stays.
     enum class ActivationPolicy { regular, accessory };
 
     static constexpr int windowWidth = 760;
@@ -51,7 +52,9 @@ public:
 
 private:
     friend class ConsoleWindow;
-    void windowWillClose();
+    // Whether closing the console hides it rather than minimising it; decided as the close comes.
+    bool hidesWhenClosed() const;
+    void windowWillClose(bool hidden);
 
     QPointer<AppStateStore> store_;
     std::unique_ptr<QWidget> window_;

@@ -1,5 +1,6 @@
 #pragma once
 
+class QPoint;
 class QWindow;
 
 namespace halvorn {
@@ -17,6 +18,8 @@ public:
     virtual void prepareFloatingPanel(QWindow& window) = 0;
     // Whether any mouse button is held down at this moment.
     virtual bool isMouseButtonPressed() const = 0;
+    // Where the pointer is, in the toolkit's global coordinates.
+    virtual QPoint pointerPosition() const = 0;
     // True when the program may place its own windows (X11); otherwise only the compositor moves
     // them, and a drag is handed to it (Wayland).
     virtual bool canPlaceWindows() const = 0;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 
 #include "CapsuleController.h"
 #include "CapsuleWindow.h"
 #include "StoreHarness.h"
+#include "WaitUntil.h"
 #include "capsule/CapsuleView.h"
 #include "components/TextLine.h"
 #include "fake/FakePanelWindowSupport.h"
@@ -59,18 +61,55 @@ protected:
         return ScreenPoint{x->get<double>(), y->get<double>()};
     }
 
-    // A drag as the user makes it: a button held while the window moves.
-    void drag(QPoint topLeft) {
+    // A drag as the user makes it on the capsule, which follows the pointer: pressed on the
+    // background, moved through `steps` to `topLeft`, released. Nothing is saved before the release.
+    void drag(QPoint topLeft, int steps = 3) {
+        CapsuleWindow* panel = controller->panel();
+        const QPoint grip(40, 27);
+        const QPoint start = panel->geometry().topLeft();
+        before = savedKeys();
         support->mouseButtonPressed = true;
-        controller->panel()->move(topLeft);
-        QCoreApplication::processEvents();
+        send(QEvent::MouseButtonPress, start + grip, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= steps; ++step) {
+            send(QEvent::MouseMove, start + (topLeft - start) * step / steps + grip, Qt::NoButton, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(savedKeys(), before) << "nothing is saved during the drag";
+        }
         support->mouseButtonPressed = false;
+        send(QEvent::MouseButtonRelease, topLeft + grip, Qt::LeftButton, Qt::NoButton);
         QCoreApplication::processEvents();
+    }
+    void send(QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        CapsuleWindow* panel = controller->panel();
+        const QPointF local = global - panel->geometry().topLeft();
+        QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &event);
+    }
+    // A move the window manager makes for the user, the button held all along and released at
+    // the end; saved once the controller sees the button up.
+    void windowManagerDrag(const std::vector<QPoint>& places) {
+        before = savedKeys();
+        support->mouseButtonPressed = true;
+        for (QPoint place : places) {
+            controller->panel()->move(place);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(savedKeys(), before) << "nothing is saved while the button is held";
+        }
+        support->mouseButtonPressed = false;
+    }
+    // Runs the event loop for a few of the controller's looks at the button.
+    static void settle() {
+        testing::waitUntil([] { return false; },
+                           std::chrono::milliseconds(3 * Controller::windowManagerMoveTickMilliseconds));
+    }
+    bool waitForSave(ScreenPoint expected) {
+        return testing::waitUntil([&] { return savedKeys() == expected; }, std::chrono::seconds(10));
     }
 
     FakeScreens* screens = nullptr;
     FakePanelWindowSupport* support = nullptr;
     std::unique_ptr<Controller> controller;
+    std::optional<ScreenPoint> before;  // the saved corner as a drag starts
 };
 
 TEST_F(CapsuleControllerTest, FirstLaunchSitsNearTheTopRightOfTheMainScreen) {
@@ -139,6 +178,69 @@ TEST_F(CapsuleControllerTest, DragSavesTheCornerAndSyncKeepsIt) {
     controller->panel()->move(QPoint(10, 10));
     QCoreApplication::processEvents();
     EXPECT_EQ(savedKeys(), (ScreenPoint{622, 880}));
+}
+
+TEST_F(CapsuleControllerTest, AClickIsNoDrag) {
+    launch();
+    const QPoint at = controller->panel()->geometry().topLeft();
+    drag(at, 1);
+    EXPECT_FALSE(savedKeys());
+}
+
+// The console's icon size slider resizes the capsule while its button is held: the capsule
+// grows to the left, which is no move of the user's.
+TEST_F(CapsuleControllerTest, MovesWhileAButtonIsHeldElsewhereAreNotSaved) {
+    launch();
+    const ScreenRect placed = frame();
+    support->mouseButtonPressed = true;
+    for (double size : {17.0, 19.0, 22.0}) {
+        change([size](QuotaSettings& s) { s.iconSize = size; });
+    }
+    EXPECT_EQ(frame().width, placed.width + 6) << "22 instead of 16";
+    EXPECT_EQ(frame().maxX(), placed.maxX());
+    support->mouseButtonPressed = false;
+    settle();
+    EXPECT_FALSE(savedKeys());
+}
+
+// A corner saved on a screen that is unplugged now: the capsule is shown pulled onto the main
+// screen, and resizing it keeps the saved corner for when the screen returns.
+TEST_F(CapsuleControllerTest, ResizingAPulledCapsuleKeepsTheSavedCorner) {
+    userDefaults->values[Controller::anchorXKey] = 3100.0;
+    userDefaults->values[Controller::anchorYKey] = 900.0;
+    launch();
+    screens->setArrangement({{mainArea}, 0});
+    QCoreApplication::processEvents();
+    support->mouseButtonPressed = true;
+    change([](QuotaSettings& s) { s.iconSize = 20; });
+    support->mouseButtonPressed = false;
+    settle();
+    EXPECT_EQ(savedKeys(), (ScreenPoint{3100, 900}));
+}
+
+TEST_F(CapsuleControllerTest, WindowManagerMoveIsSavedOnceTheButtonIsUp) {
+    launch();
+    windowManagerDrag({{1500, 100}, {1200, 300}, {1000, 400}});
+    EXPECT_TRUE(waitForSave(ScreenPoint{1222, 680})) << "1000 + 222, 1080 - 400";
+    // Its last report, arriving after the release, is no new move.
+    controller->panel()->move(QPoint(1000, 400));
+    settle();
+    EXPECT_EQ(savedKeys(), (ScreenPoint{1222, 680}));
+}
+
+// Some window managers (openbox) report where they moved the window only after the release;
+// the pointer is then still on the capsule it dragged.
+TEST_F(CapsuleControllerTest, WindowManagerMoveReportedAfterTheReleaseIsSaved) {
+    launch();
+    support->pointer = QPoint(900, 330);
+    controller->panel()->move(QPoint(800, 300));
+    EXPECT_TRUE(waitForSave(ScreenPoint{1022, 780}));
+
+    // A move elsewhere with the pointer away from it and no button held is not the user's.
+    support->pointer = QPoint(10, 1000);
+    controller->panel()->move(QPoint(300, 600));
+    settle();
+    EXPECT_EQ(savedKeys(), (ScreenPoint{1022, 780}));
 }
 
 TEST_F(CapsuleControllerTest, GrowingKeepsTheTopRightCorner) {

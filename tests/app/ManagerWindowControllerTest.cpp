@@ -58,12 +58,12 @@ TEST_F(ControllerTest, CloseRule) {
         bool statusItem;
         bool capsule;
         bool hideWhenClosed;
-        Policy afterClose;
+        Policy afterClose;  // accessory: hidden; regular: minimised, its taskbar entry kept
     };
     const Case cases[] = {
         {true, false, true, Policy::accessory}, {true, false, false, Policy::regular},
         {false, true, true, Policy::accessory}, {false, false, true, Policy::regular},
-        {false, false, false, Policy::regular},
+        {false, false, false, Policy::regular}, {true, true, false, Policy::regular},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.statusItem << c.capsule << c.hideWhenClosed);
@@ -76,12 +76,19 @@ TEST_F(ControllerTest, CloseRule) {
         subject.attach(*local.store);
         subject.showWindow();
         EXPECT_EQ(subject.activationPolicy(), Policy::regular);
-        subject.window()->close();
+        QWidget* window = subject.window();
+        window->close();
         EXPECT_EQ(subject.activationPolicy(), Policy::regular);  // not before the close is done
         QCoreApplication::processEvents();
         EXPECT_EQ(subject.activationPolicy(), c.afterClose);
+        const bool hidden = c.afterClose == Policy::accessory;
+        EXPECT_EQ(window->isVisible(), !hidden) << "a minimised window keeps its taskbar entry";
+        EXPECT_EQ(window->isMinimized(), !hidden);
         subject.showWindow();
         EXPECT_EQ(subject.activationPolicy(), Policy::regular);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized()) << "shown again, restored";
+        EXPECT_EQ(subject.windowsCreated(), 1);
     }
 }
 

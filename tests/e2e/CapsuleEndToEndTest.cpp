@@ -236,6 +236,38 @@ TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
     EXPECT_EQ(capsule()->geometry, dragged);
     expectNoBox(*capsule(), "dragged");
 
+    // The window manager's own move of it (openbox moves any window dragged with Alt held; the
+    // press never reaches the program) is saved too, once the button is up.
+    const QPoint handle(dragged.left() + 60, dragged.center().y());
+    testing::xdotool(display, {"mousemove", std::to_string(handle.x()), std::to_string(handle.y())});
+    testing::xdotool(display, {"keydown", "alt", "mousedown", "1"});
+    for (int step = 1; step <= 6; ++step) {
+        testing::xdotool(display,
+                         {"mousemove", std::to_string(handle.x() + 20 * step), std::to_string(handle.y() - 15 * step)});
+        std::this_thread::sleep_for(50ms);
+    }
+    // Released only once the window manager follows the pointer.
+    waitUntil([&] { return capsule() && capsule()->geometry.topLeft() != dragged.topLeft(); }, 30s);
+    const nlohmann::json whileHeld = defaults();
+    testing::xdotool(display, {"mouseup", "1", "keyup", "alt"});
+    EXPECT_EQ(whileHeld[anchorX].get<double>(), dragged.left() + dragged.width()) << "nothing saved while held";
+    QRect moved;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto now = capsule();
+            if (!now || now->geometry.topLeft() == dragged.topLeft()) return false;
+            moved = now->geometry;
+            const nlohmann::json d = defaults();
+            return d[anchorX].get<double>() == moved.left() + moved.width() &&
+                   d[anchorY].get<double>() == screenHeight - moved.top();
+        },
+        30s))
+        << "the window manager's move saves the corner; now at " << capsule().value_or(WindowInfo{}).geometry.x() << ","
+        << capsule().value_or(WindowInfo{}).geometry.y() << " from " << dragged.x() << "," << dragged.y() << ", saved "
+        << defaults()[anchorX] << "," << defaults()[anchorY];
+    EXPECT_EQ(moved.topLeft(), dragged.topLeft() + QPoint(120, -90));
+    dragged = moved;
+
     // With the resources on it is 84 wider, grown to the left: the top-right corner stays.
     const auto saved = std::make_pair(defaults()[anchorX].get<double>(), defaults()[anchorY].get<double>());
     settings.showResourcesInBar = true;

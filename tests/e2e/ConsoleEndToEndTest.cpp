@@ -1,20 +1,28 @@
 // The console with the real program on a real desktop: Xvfb, openbox, a session bus and tint2's
 // tray. The first launch shows the console and the status item; turning both surfaces off from
 // the popover and launching again brings the console to the front, whose "启用状态栏增强" brings
-// the item back; launches started together leave one process. Screenshots of the console on
-// its tabs are kept in the build folder for a person to look at.
+// the item back; with both surfaces off, closing the console keeps its taskbar entry; launches
+// started together leave one process. Screenshots of the console on its tabs are kept in the
+// build folder for a person to look at.
 
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include "DesktopTest.h"
+#include "json/SettingsDocument.h"
 
 namespace halvorn {
 namespace {
@@ -24,6 +32,77 @@ using testing::activeWindow;
 using testing::waitUntil;
 using testing::WindowInfo;
 using testing::writeFile;
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    auto* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+// A list of 32-bit values from a window's property, empty when it is not set.
+std::vector<uint32_t> property32(xcb_connection_t* c, xcb_window_t window, const char* name, xcb_atom_t type) {
+    std::vector<uint32_t> values;
+    auto* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, internAtom(c, name), type, 0, 1024), nullptr);
+    if (reply != nullptr && reply->format == 32) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+// What a taskbar reads of a window: whether the window manager lists it as a client
+// (_NET_CLIENT_LIST), and the names of its _NET_WM_STATE atoms.
+struct TaskbarView {
+    bool listed = false;
+    std::set<std::string> states;
+
+    bool hasEntry() const { return listed && !states.contains("_NET_WM_STATE_SKIP_TASKBAR"); }
+    bool minimised() const { return states.contains("_NET_WM_STATE_HIDDEN"); }
+};
+
+TaskbarView taskbarView(const std::string& display, uint32_t window) {
+    TaskbarView view;
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const auto clients = property32(c, root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW);
+        view.listed = std::find(clients.begin(), clients.end(), window) != clients.end();
+        for (uint32_t atom : property32(c, window, "_NET_WM_STATE", XCB_ATOM_ATOM)) {
+            auto* name = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
+            if (name != nullptr) {
+                view.states.emplace(xcb_get_atom_name_name(name), xcb_get_atom_name_name_length(name));
+            }
+            std::free(name);
+        }
+    }
+    xcb_disconnect(c);
+    return view;
+}
+
+// Asks the window manager to close `window`, as a click on its close button or a taskbar's
+// "close" does: _NET_CLOSE_WINDOW to the root window, which the window manager turns into
+// WM_DELETE_WINDOW for the client.
+void closeThroughWindowManager(const std::string& display, uint32_t window) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = internAtom(c, "_NET_CLOSE_WINDOW");
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        event.data.data32[1] = 2;  // from a pager or taskbar
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(c);
+    }
+    xcb_disconnect(c);
+}
 
 class ConsoleEndToEndTest : public testing::DesktopTest {
 protected:
@@ -156,12 +235,88 @@ TEST_F(ConsoleEndToEndTest, ReopeningAfterSwitchingEverythingOffBringsTheConsole
         30s))
         << "dragging the background moves the window";
 
+    // A press on a segmented control (the quota tab's "5h Token") and a drag leave it in place.
+    const QPoint moved = back.geometry.topLeft() + QPoint(-60, 40);
+    const QPoint segment = moved + QPoint(482, 183);
+    testing::xdotool(display,
+                     {"mousemove", std::to_string(segment.x()), std::to_string(segment.y()), "mousedown", "1"});
+    for (int step = 1; step <= 5; ++step) {
+        testing::xdotool(
+            display, {"mousemove", std::to_string(segment.x() - 20 * step), std::to_string(segment.y() + 10 * step)});
+    }
+    QThread::msleep(1000);  // time for a window manager's move to follow, were one started
+    testing::xdotool(display, {"mouseup", "1"});
+    QThread::msleep(500);
+    ASSERT_TRUE(console(first).has_value());
+    EXPECT_EQ(console(first)->geometry.topLeft(), moved) << "a press on a segment does not drag the window";
+
     // Ended as a logout ends it: the program quits cleanly with the last change on disk.
     ::kill(first.pid(), SIGTERM);
     ASSERT_TRUE(first.waitForExit(20s)) << "SIGTERM ends the program";
     EXPECT_EQ(first.exitStatus(), 0);
     const std::string text = testing::readFile(home / ".config/halvorn/defaults.json");
     EXPECT_NE(text.find(R"(\"isStatusBarEnabled\":true)"), std::string::npos) << text;
+}
+
+// With both surfaces off the console is the only way back: closing it through the window manager
+// minimises it, and its taskbar entry stays (hiding it when the console closes is asked for, but
+// only holds while a surface is on). A second launch brings it back.
+TEST_F(ConsoleEndToEndTest, ClosingWithBothSurfacesOffKeepsTheTaskbarEntry) {
+    QuotaSettings settings;
+    settings.isStatusBarEnabled = false;
+    settings.showFloatingHUD = false;
+    settings.hideDockWhenClosed = true;
+    nlohmann::json defaults = nlohmann::json::object();
+    defaults[std::string(settingsDefaultsKey)] = encodeSettingsDocument(settings);
+    writeFile(home / ".config/halvorn/defaults.json", defaults.dump());
+    // A taskbar at the bottom, to show a person the entry as a user sees it.
+    writeFile(home / ".config/tint2/tint2rc", R"(
+panel_items = T
+panel_size = 100% 30
+panel_position = bottom center horizontal
+panel_layer = top
+panel_dock = 0
+strut_policy = follow_size
+background_color = #2b303b 100
+panel_background_id = 1
+taskbar_mode = single_desktop
+task_text = 1
+task_icon = 1
+task_maximum_size = 200 30
+task_font_color = #ffffff 100
+task_iconified_font_color = #9aa0aa 100
+)");
+    startHost({"/usr/bin/tint2", "-c", (home / ".config/tint2/tint2rc").string()}, "taskbar-tint2");
+
+    testing::ChildProcess& first = launch();
+    ASSERT_TRUE(waitUntil([&] { return console(first).has_value(); }, 30s)) << "the console opens";
+    const WindowInfo window = *console(first);
+    ASSERT_TRUE(waitUntil([&] { return taskbarView(display, window.id).hasEntry(); }, 30s))
+        << "the console has a taskbar entry";
+    ASSERT_TRUE(painted(window.geometry));
+    save("taskbar-open", testing::screenshot(display));
+
+    closeThroughWindowManager(display, window.id);
+    ASSERT_TRUE(waitUntil([&] { return !console(first).has_value(); }, 30s)) << "the console leaves the screen";
+    EXPECT_TRUE(waitUntil([&] { return taskbarView(display, window.id).minimised(); }, 30s)) << "minimised";
+    QThread::msleep(500);  // and it stays so: nothing withdraws the window afterwards
+    const TaskbarView closed = taskbarView(display, window.id);
+    EXPECT_TRUE(closed.hasEntry()) << "the taskbar entry stays; listed " << closed.listed;
+    EXPECT_TRUE(closed.minimised());
+    EXPECT_FALSE(first.finished()) << "the program keeps running";
+    save("taskbar-closed", testing::screenshot(display));
+
+    testing::ChildProcess& second = launch();
+    ASSERT_TRUE(waitUntil([&] { return second.finished(); }, 30s)) << "the second launch ends";
+    EXPECT_EQ(second.exitStatus(), 0);
+    ASSERT_TRUE(waitUntil([&] { return console(first).has_value(); }, 30s)) << "the console comes back";
+    EXPECT_EQ(console(first)->id, window.id) << "the same window";
+    EXPECT_TRUE(waitUntil([&] { return !taskbarView(display, window.id).minimised(); }, 30s));
+    EXPECT_TRUE(waitUntil([&] { return activeWindow(display) == window.id; }, 30s)) << "and has the focus";
+    // Once the window manager's restore animation is over.
+    EXPECT_TRUE(waitUntil([&] { return console(first) && console(first)->geometry == window.geometry; }, 30s));
+    EXPECT_TRUE(painted(window.geometry));
+    save("taskbar-back", testing::screenshot(display));
 }
 
 TEST_F(ConsoleEndToEndTest, LaunchesStartedTogetherLeaveOneProcess) {

@@ -2,10 +2,11 @@
 # Builds the Debian package from an already built tree, then checks what a user would get:
 # its dependencies, the extracted program running from its own folder, the desktop entry and
 # AppStream data as installed, and lintian.
-# Usage: package-test.sh BUILD_FOLDER VERSION
+# Usage: package-test.sh BUILD_FOLDER VERSION LICENSE_FILE
 set -euo pipefail
 build=$1
 version=$2
+license=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -71,6 +72,21 @@ appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 || {
 }
 grep -q "<launchable type=\"desktop-id\">$(basename "$entry")</launchable>" "$metainfo" ||
   fail "the metainfo does not name $(basename "$entry")"
+grep -q '<id>org.halvorn.Halvorn</id>' "$metainfo" || fail "the application id changed"
+
+# One licence, MIT, said the same way by the source's LICENSE, the package's copyright file
+# (holder and text word for word) and the AppStream data.
+copyright="$root/usr/share/doc/halvorn/copyright"
+grep -qx 'MIT License' "$license" || fail "$license is not the MIT licence"
+grep -qx 'License: MIT' "$copyright" || fail "the copyright file does not say MIT"
+holder=$(sed -n 's/^Copyright (c) //p' "$license")
+grep -qx "Copyright: $holder" "$copyright" || fail "the copyright file does not name $holder"
+stated=$(sed -n '/^License: MIT$/,$p' "$copyright" | tail -n +2 | sed -e 's/^ //' -e 's/^\.$//')
+[ "$stated" = "$(sed -n '/^Permission is hereby granted/,$p' "$license")" ] ||
+  fail "the copyright file's licence text differs from $license"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo does not say MIT"
+[ "$(dpkg-deb --field "$deb" Maintainer)" = "Halvorn developers <halvorn@example.org>" ] ||
+  fail "the maintainer changed: $(dpkg-deb --field "$deb" Maintainer)"
 
 # Clean but for the overrides the package carries, each with its reason.
 lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' >"$work/lintian.log" || true

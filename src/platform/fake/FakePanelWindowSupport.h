@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+
 #include "PanelWindowSupport.h"
 
 namespace halvorn {
@@ -10,10 +12,12 @@ public:
     bool isCompositing() const override { return compositing; }
     void prepareFloatingPanel(QWindow&) override { ++preparations; }
     bool isMouseButtonPressed() const override { return mouseButtonPressed; }
+    QPoint pointerPosition() const override { return pointer; }
     bool canPlaceWindows() const override { return true; }
 
     bool compositing = true;
     bool mouseButtonPressed = false;
+    QPoint pointer{-1, -1};
     int preparations = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "qt/QtPanelWindowSupport.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace halvorn {
@@ -13,5 +14,7 @@ void QtPanelWindowSupport::prepareFloatingPanel(QWindow&) {}
 bool QtPanelWindowSupport::canPlaceWindows() const { return !isCompositing(); }
 
 bool QtPanelWindowSupport::isMouseButtonPressed() const { return QGuiApplication::mouseButtons() != Qt::NoButton; }
+
+QPoint QtPanelWindowSupport::pointerPosition() const { return QCursor::pos(); }
 
 }  // namespace halvorn

@@ -11,6 +11,7 @@ public:
     bool isCompositing() const override;
     void prepareFloatingPanel(QWindow& window) override;
     bool isMouseButtonPressed() const override;
+    QPoint pointerPosition() const override;
     bool canPlaceWindows() const override;
 };
 

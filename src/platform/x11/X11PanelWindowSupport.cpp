@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QCursor>
 #include <QWindow>
 
 #include "qt/QtPanelWindowSupport.h"
@@ -62,6 +63,9 @@ bool X11PanelWindowSupport::isMouseButtonPressed() const {
                                  XCB_KEY_BUT_MASK_BUTTON_4 | XCB_KEY_BUT_MASK_BUTTON_5;
     return (reply->mask & buttons) != 0;
 }
+
+// The toolkit asks the server too, and answers in its own (scaled) coordinates.
+QPoint X11PanelWindowSupport::pointerPosition() const { return QCursor::pos(); }
 
 }  // namespace halvorn::x11
 

@@ -41,10 +41,11 @@ GlidingSegmentedControl::GlidingSegmentedControl(QWidget* parent) : QWidget(pare
 void GlidingSegmentedControl::setItems(const QStringList& labels) {
     labels_ = labels;
     glide_.stop();
+    // No segment is chosen until the caller says which; a choice beyond the new list ends there.
     if (labels_.isEmpty()) {
-        currentIndex_ = -1;
+        currentIndex_ = noSelection;
     } else {
-        currentIndex_ = std::clamp(currentIndex_, 0, static_cast<int>(labels_.size()) - 1);
+        currentIndex_ = std::min(currentIndex_, static_cast<int>(labels_.size()) - 1);
     }
     highlightPosition_ = std::max(currentIndex_, 0);
     updateGeometry();
@@ -52,14 +53,22 @@ void GlidingSegmentedControl::setItems(const QStringList& labels) {
 }
 
 void GlidingSegmentedControl::setCurrentIndex(int index) {
-    if (index < 0 || index >= labels_.size() || index == currentIndex_) return;
+    if (index == currentIndex_) return;
+    if (index == noSelection) {
+        currentIndex_ = noSelection;
+        glide_.stop();
+        update();
+        return;
+    }
+    if (index < 0 || index >= labels_.size()) return;
     glideTo(index);
 }
 
 void GlidingSegmentedControl::glideTo(int index) {
+    const bool hadSelection = currentIndex_ != noSelection;
     currentIndex_ = index;
     glide_.stop();
-    if (!isVisible()) {
+    if (!isVisible() || !hadSelection) {
         // Nothing to watch: the capsule is simply there when the control is shown.
         highlightPosition_ = index;
         update();
@@ -79,7 +88,7 @@ QRectF GlidingSegmentedControl::segmentRect(int index) const {
 }
 
 QRectF GlidingSegmentedControl::highlightRect() const {
-    if (labels_.isEmpty() || currentIndex_ < 0) return {};
+    if (labels_.isEmpty() || currentIndex_ == noSelection) return {};
     const QRectF first = segmentRect(0);
     const double step = first.width() + segmentSpacing;
     return first.translated(highlightPosition_ * step, 0);
@@ -105,6 +114,15 @@ int GlidingSegmentedControl::segmentAt(const QPointF& point) const {
     return -1;
 }
 
+void GlidingSegmentedControl::mousePressEvent(QMouseEvent* event) {
+    // Taken here, so that it never reaches a window that moves when dragged by its background.
+    if (event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
 void GlidingSegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const int index = segmentAt(event->position());
@@ -123,7 +141,7 @@ void GlidingSegmentedControl::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
     if (labels_.isEmpty()) return;
 
-    if (currentIndex_ >= 0) {
+    if (currentIndex_ != noSelection) {
         const QRectF capsule = highlightRect();
         const double radius = capsule.height() / 2;
         // A soft shadow one point below: black at 0.08, spread over about two points.
@@ -144,7 +162,8 @@ void GlidingSegmentedControl::paintEvent(QPaintEvent*) {
         const bool selected = i == currentIndex_;
         const QRectF segment = segmentRect(i);
         // Label colours follow the capsule as it glides.
-        const double nearness = std::clamp(1.0 - std::abs(highlightPosition_ - i), 0.0, 1.0);
+        const double nearness =
+            currentIndex_ == noSelection ? 0.0 : std::clamp(1.0 - std::abs(highlightPosition_ - i), 0.0, 1.0);
         QColor color;
         color.setRgbF(secondary.redF() + (primary.redF() - secondary.redF()) * nearness,
                       secondary.greenF() + (primary.greenF() - secondary.greenF()) * nearness,

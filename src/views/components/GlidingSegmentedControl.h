@@ -12,12 +12,14 @@ namespace halvorn {
 // A segmented picker with one light capsule that glides from the old choice to the new one.
 // Items are given by their labels; the caller maps indices to its values. A tap selects (and
 // reports) the tapped segment, also when it is already selected; setCurrentIndex from outside
-// moves the capsule the same way, without reporting.
+// moves the capsule the same way, without reporting. With `noSelection` (the state before the
+// first choice, or a value none of the items stands for) no segment has the capsule.
 class GlidingSegmentedControl : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int glideMilliseconds = 180;
+    static constexpr int noSelection = -1;
 
     explicit GlidingSegmentedControl(QWidget* parent = nullptr);
 
@@ -25,6 +27,7 @@ public:
     const QStringList& items() const { return labels_; }
 
     int currentIndex() const { return currentIndex_; }
+    // An index outside the items, other than `noSelection`, is ignored.
     void setCurrentIndex(int index);
 
     // Where the capsule is now, in segments from the first (fractional while it glides).
@@ -42,6 +45,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -49,7 +53,7 @@ private:
     int segmentAt(const QPointF& point) const;
 
     QStringList labels_;
-    int currentIndex_ = -1;
+    int currentIndex_ = noSelection;
     double highlightPosition_ = 0;
     QVariantAnimation glide_;
 };

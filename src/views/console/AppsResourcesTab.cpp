@@ -200,9 +200,11 @@ void AppsResourcesTab::showSettings() {
     styleControl_->setCurrentIndex(static_cast<int>(settings.resourceBarStyle));
     const auto* interval =
         std::find(std::begin(refreshIntervals), std::end(refreshIntervals), settings.resourceRefreshSeconds);
-    if (interval != std::end(refreshIntervals)) {
-        intervalControl_->setCurrentIndex(static_cast<int>(interval - std::begin(refreshIntervals)));
-    }
+    // A stored interval none of the segments offers (from an older or edited document) is shown as
+    // none chosen, rather than as the segment it last had.
+    intervalControl_->setCurrentIndex(interval == std::end(refreshIntervals)
+                                          ? GlidingSegmentedControl::noSelection
+                                          : static_cast<int>(interval - std::begin(refreshIntervals)));
     modeControl_->setCurrentIndex(static_cast<int>(settings.runningAppsMode));
     maxCountRow_->setVisible(settings.runningAppsMode == RunningAppsMode::recentActive);
     maxCountValue_->setText(QString::number(settings.maxRunningAppsInBar) + QStringLiteral(" 个"));

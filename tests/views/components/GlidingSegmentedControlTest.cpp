@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -58,6 +59,48 @@ TEST_F(SegmentedControlTest, ExternalChangeMovesTheHighlightWithoutReporting) {
     EXPECT_EQ(activated.size(), 0);
     control.setCurrentIndex(7);  // no such segment
     EXPECT_EQ(control.currentIndex(), 0);
+}
+
+TEST_F(SegmentedControlTest, NoSelectionTakesTheHighlightAway) {
+    control.setCurrentIndex(GlidingSegmentedControl::noSelection);
+    EXPECT_EQ(control.currentIndex(), GlidingSegmentedControl::noSelection);
+    EXPECT_TRUE(control.highlightRect().isNull());
+    // Back from none the capsule is simply there: there is nothing to glide from.
+    control.setCurrentIndex(2);
+    EXPECT_EQ(control.highlightRect(), control.segmentRect(2));
+
+    GlidingSegmentedControl fresh;
+    fresh.setItems({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(fresh.currentIndex(), GlidingSegmentedControl::noSelection) << "nothing chosen until told";
+}
+
+// The console window moves when its background is dragged; a press on a segment is the
+// control's own and never reaches the background.
+TEST_F(SegmentedControlTest, PressStaysWithTheControl) {
+    class Background : public QWidget {
+    public:
+        int presses = 0;
+
+    protected:
+        void mousePressEvent(QMouseEvent* event) override {
+            ++presses;
+            QWidget::mousePressEvent(event);
+        }
+    };
+    Background background;
+    GlidingSegmentedControl* inside = new GlidingSegmentedControl(&background);
+    inside->setItems({QStringLiteral("紧凑"), QStringLiteral("标准"), QStringLiteral("宽松")});
+    inside->setGeometry(10, 10, 210, 26);
+    background.resize(300, 100);
+    background.show();
+    QSignalSpy activated(inside, &GlidingSegmentedControl::activated);
+
+    QTest::mousePress(inside, Qt::LeftButton, {}, inside->segmentRect(0).center().toPoint());
+    EXPECT_EQ(background.presses, 0);
+    QTest::mouseRelease(inside, Qt::LeftButton, {}, inside->segmentRect(0).center().toPoint());
+    EXPECT_EQ(activated.size(), 1) << "the tap still chooses";
+    QTest::mouseClick(&background, Qt::LeftButton, {}, QPoint(280, 80));
+    EXPECT_EQ(background.presses, 1) << "the background itself still gets its presses";
 }
 
 TEST(GlidingSegmentedControl, EmptyItemsShowOnlyTheBackground) {

@@ -298,6 +298,36 @@ TEST_F(ConsoleTabsTest, ResourceControlsWriteTheirFields) {
     EXPECT_TRUE(settings().excludeFinderInBar);
 }
 
+TEST_F(ConsoleTabsTest, IntervalControlSelectsOnlyTheOfferedIntervals) {
+    struct Case {
+        int64_t stored;
+        int selected;
+    };
+    constexpr int none = GlidingSegmentedControl::noSelection;
+    for (const Case& c : {Case{1, 0}, Case{10, 3}, Case{7, none}, Case{15, none}, Case{2, none}}) {
+        SCOPED_TRACE(c.stored);
+        fixture.restart();
+        fixture.initialSettings.resourceRefreshSeconds = c.stored;
+        open(ManagerTab::appsAndResources);
+        EXPECT_EQ(apps().intervalControl()->currentIndex(), c.selected);
+        EXPECT_EQ(apps().intervalControl()->highlightRect().isNull(), c.selected == none);
+        EXPECT_EQ(settings().resourceRefreshSeconds, c.stored) << "showing writes nothing";
+    }
+
+    // An interval set from elsewhere that no segment offers takes the highlight away; a tap
+    // brings it back on the tapped segment.
+    fixture.restart();
+    open(ManagerTab::appsAndResources);
+    QuotaSettings next = settings();
+    next.resourceRefreshSeconds = 7;
+    store(next);
+    EXPECT_EQ(apps().intervalControl()->currentIndex(), none);
+    tap(apps().intervalControl(), 2);
+    EXPECT_EQ(settings().resourceRefreshSeconds, 5);
+    EXPECT_EQ(apps().intervalControl()->currentIndex(), 2);
+    EXPECT_EQ(apps().intervalControl()->highlightRect(), apps().intervalControl()->segmentRect(2));
+}
+
 TEST_F(ConsoleTabsTest, MaxCountRowOnlyInRecentModeAndTheSliderStoresOneToEight) {
     struct Case {
         int64_t stored;
