@@ -15,7 +15,6 @@
 #include "posix/RuntimeFiles.h"
 #include "posix/StateFile.h"
 #include "quota/QuotaCalculator.h"
-#include "quota/TimeToLimit.h"
 #include "resources/SystemResourceMonitor.h"
 #include "transcript/TranscriptScanner.h"
 
@@ -63,20 +62,19 @@ StatusState scannedState(const StatusEnvironment& env, const QuotaSettings& sett
     const SystemMetrics metrics = monitor.sample();
     const Instant now = env.scan.clock();
     const QuotaSnapshot snapshot = QuotaCalculator::computeSnapshot(records, settings, now);
-    return makeStatusState(snapshot, metrics, QuotaCalculator::secondsUntilLimit(records, settings, now), now,
-                           std::nullopt);
+    return makeStatusState(snapshot, metrics, now, std::nullopt);
 }
 
 std::string formatLine(StatusFormat format, const StatusState& state, const QuotaSettings& settings) {
     switch (format) {
-        case StatusFormat::text: return StatusLine::text(state, settings);
+        case StatusFormat::text: return StatusLine::text(state.figures, settings);
         case StatusFormat::json: {
             // An instant outside years 1...9999 cannot come from a clock or a decoded file.
             return encodeStatusState(state).value_or("{}");
         }
-        case StatusFormat::waybar: return StatusLine::waybar(state, settings);
+        case StatusFormat::waybar: return StatusLine::waybar(state.figures, settings);
     }
-    return StatusLine::text(state, settings);
+    return StatusLine::text(state.figures, settings);
 }
 
 bool printLine(std::FILE* out, const std::string& line) {

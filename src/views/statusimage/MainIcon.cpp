@@ -36,16 +36,15 @@ void drawSymbol(const StatusCanvas& canvas, const QRectF& rect, const QImage& sy
 
 }  // namespace
 
-void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSettings& settings,
-                  const QuotaSnapshot& snapshot) {
-    switch (settings.mainIconStyle) {
-        case MainIconStyle::quotaRing: drawRingIcon(canvas, rect, snapshot); return;
+void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const StatusImageInputs& inputs) {
+    switch (inputs.mainIconStyle) {
+        case MainIconStyle::quotaRing: drawRingIcon(canvas, rect, inputs.figures); return;
         case MainIconStyle::sfSymbol: {
             const double devicePixelRatio = canvas.painter().device()->devicePixelRatioF();
-            const QImage symbol = SymbolImages::image(settings.selectedSFSymbol, 0.85 * rect.width(),
+            const QImage symbol = SymbolImages::image(inputs.selectedSFSymbol, 0.85 * rect.width(),
                                                       FontWeight::semibold, Qt::black, devicePixelRatio);
             if (symbol.isNull()) {
-                drawRingIcon(canvas, rect, snapshot);
+                drawRingIcon(canvas, rect, inputs.figures);
                 return;
             }
             drawSymbol(canvas, rect, symbol);
@@ -53,14 +52,13 @@ void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSet
         }
         case MainIconStyle::customImage: {
             const double devicePixelRatio = canvas.painter().device()->devicePixelRatioF();
-            const QImage image = settings.customIconPath
-                                     ? loadImage(*settings.customIconPath, rect.size() * devicePixelRatio)
-                                     : QImage();
+            const QImage image =
+                inputs.customIconPath ? loadImage(*inputs.customIconPath, rect.size() * devicePixelRatio) : QImage();
             if (image.isNull()) {
-                drawRingIcon(canvas, rect, snapshot);
+                drawRingIcon(canvas, rect, inputs.figures);
                 return;
             }
-            if (settings.customIconTemplate) {
+            if (inputs.customIconTemplate) {
                 canvas.drawImage(tintImage(image, canvas.labelColor()), rect, 1.0);
                 return;
             }
