@@ -525,6 +525,19 @@ TEST_F(StatusItemOnBusTest, GnomeGetsTheLabelAndAMenuEntryForThePopover) {
     EXPECT_TRUE(waitUntil([&] { return controller->popover() && controller->popover()->isVisible(); }));
 }
 
+// The host draws the tooltip's title above its text: the text does not name the program again,
+// and for a square cell it carries the figures as `--status` words them.
+TEST_F(StatusItemOnBusTest, TheTooltipNamesTheProgramOnceAndCarriesTheStatusFigures) {
+    start("xfce4-panel");
+    refresh();
+    const sni::ToolTip tip = toolTipOf(itemProperty(service, "ToolTip"));
+    EXPECT_EQ(tip.title, "Halvorn");
+    EXPECT_EQ(
+        tip.description,
+        QStringLiteral("左键查看状态，右键打开快捷菜单\n") +
+            QString::fromStdString(StatusLine::tooltip(DisplayFigures::of(store->snapshot(), store->systemMetrics()))));
+}
+
 TEST_F(StatusItemOnBusTest, ActivateTogglesThePopoverAndContextMenuOpensTheMenu) {
     start("xfce4-panel");
     callItem(service, "ContextMenu", {200, 30});
