@@ -17,17 +17,17 @@ using namespace halvorn;
 
 StatusState sampleState() {
     StatusState state;
-    state.remainingRatio = 0.7349;
-    state.usedRatio = 0.2651;
-    state.actualTokens5h = 2651000;
-    state.budget5h = 10000000;
-    state.burnRateTokensPerMinute = 1250.5;
-    state.nextRecoveryInSeconds = 600;
-    state.fullResetInSeconds = 7500;
-    state.secondsUntilLimit = 3600;
-    state.cpuUsageRatio = 0.125;
-    state.memoryUsedBytes = 8000000000;
-    state.memoryTotalBytes = 16000000000;
+    state.figures.remainingRatio = 0.7349;
+    state.figures.usedRatio = 0.2651;
+    state.figures.actualTokens5h = 2651000;
+    state.figures.budget5h = 10000000;
+    state.figures.burnRateTokensPerMinute = 1250.5;
+    state.figures.nextRecoveryInSeconds = 600;
+    state.figures.fullResetInSeconds = 7500;
+    state.figures.secondsUntilLimit = 3600;
+    state.figures.cpuUsageRatio = 0.125;
+    state.figures.memoryUsedBytes = 8000000000;
+    state.figures.memoryTotalBytes = 16000000000;
     state.updatedAt = Instant::fromUnixSeconds(1738296306);
     state.pid = 4242;
     return state;

@@ -36,7 +36,7 @@ void QuotaAlertController::snapshotPublished() {
     const QuotaSnapshot& snapshot = store_->snapshot();
     const auto alert = tracker_.update(StatusFigures::remainingPercent(snapshot), snapshot.isOverQuota);
     if (!alert) return;
-    const QuotaAlertMessage message = quotaAlertMessage(*alert, snapshot, store_->secondsUntilLimit());
+    const QuotaAlertMessage message = quotaAlertMessage(*alert, snapshot);
     notifier_->show(
         {QString::fromStdString(message.title), QString::fromStdString(message.body), *alert == QuotaAlert::usedUp});
 }

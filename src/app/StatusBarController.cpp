@@ -10,7 +10,7 @@
 
 #include "PlatformFactory.h"
 #include "PopoverWindow.h"
-#include "model/StatusFigures.h"
+#include "output/StatusLine.h"
 #include "statusimage/CompositeStatusImage.h"
 
 namespace halvorn {
@@ -41,14 +41,6 @@ QImage squarePicture(const StatusBarController::Renderer& render, const StatusIm
                               (side - icon.height()) / 2.0 / icon.devicePixelRatio()),
                       icon);
     return square;
-}
-
-// The figures a square tray cell cannot show, and when the quota would run out at this pace.
-QString figuresText(const QuotaSnapshot& snapshot, const SystemMetrics& metrics,
-                    std::optional<double> secondsUntilLimit) {
-    return QString::fromStdString(StatusFigures::formatQuotaText(snapshot, QuotaBarFormat::both) + " · " +
-                                  StatusFigures::inlineResourceLine(metrics) + "\n" +
-                                  StatusFigures::timeToLimitText(secondsUntilLimit));
 }
 
 }  // namespace
@@ -115,7 +107,7 @@ void StatusBarController::sync() {
         if (!statusItem_) {
             statusItem_ = makeItem_();
             if (!statusItem_) return;
-            statusItem_->setToolTip(QString::fromUtf8(toolTipText), {});
+            statusItem_->setToolTip(toolTip({}));
             connect(statusItem_.get(), &StatusItem::activated, this,
                     [this](QPoint position) { handleStatusBarClick(false, position); });
             connect(statusItem_.get(), &StatusItem::contextMenuRequested, this,
@@ -137,21 +129,20 @@ void StatusBarController::sync() {
 void StatusBarController::updateStatusItemAppearance() {
     if (!store_ || !statusItem_) return;
     const QuotaSettings& settings = store_->settings();
-    const QuotaSnapshot& snapshot = store_->snapshot();
-    const SystemMetrics& metrics = store_->systemMetrics();
-    StatusImageInputs inputs = StatusImageInputs::from(settings, snapshot, metrics, store_->visibleBarApps());
+    const DisplayFigures figures = DisplayFigures::of(store_->snapshot(), store_->systemMetrics());
+    StatusImageInputs inputs = StatusImageInputs::from(settings, figures, store_->visibleBarApps());
     const QPalette palette = panelPalette();
     const QColor textColor = palette.color(QPalette::WindowText);
-    // The time to the limit is no input of the picture: the tooltip follows every published
-    // snapshot (the item announces only a real change).
-    statusItem_->setToolTip(QString::fromUtf8(toolTipText),
-                            figuresText(snapshot, metrics, store_->secondsUntilLimit()));
+    // The label and the tooltip say what `--status` says; the tooltip shows figures the picture
+    // does not (the time to the limit, the burn rate), so it follows every published snapshot.
+    // The item announces only a real change.
+    statusItem_->setToolTip(toolTip(figures));
+    statusItem_->setLabel(labelText(settings, figures));
     if (lastFingerprint_ == inputs && lastTextColor_ == textColor) return;
     const QImage wide = render_(inputs, palette);
     statusItem_->setPictures(wide, squarePicture(render_, inputs, palette));
     lastFingerprint_ = std::move(inputs);
     lastTextColor_ = textColor;
-    statusItem_->setLabel(labelText(settings, snapshot, metrics));
 }
 
 void StatusBarController::teardownStatusItem() {
@@ -246,17 +237,13 @@ QPalette StatusBarController::panelPalette() const {
     return palette;
 }
 
-QString StatusBarController::labelText(const QuotaSettings& settings, const QuotaSnapshot& snapshot,
-                                       const SystemMetrics& metrics) {
-    QStringList parts;
-    if (settings.showQuotaInBar) {
-        parts << QString::fromStdString(StatusFigures::formatQuotaText(snapshot, settings.quotaBarFormat));
-    }
-    if (settings.showResourcesInBar) {
-        parts << QString::fromStdString(StatusFigures::stackedCpuLine(metrics) + " " +
-                                        StatusFigures::stackedMemoryLine(metrics));
-    }
-    return parts.join(QStringLiteral("  "));
+QString StatusBarController::labelText(const QuotaSettings& settings, const DisplayFigures& figures) {
+    return QString::fromStdString(StatusLine::text(figures, settings, StatusLine::Placement::besidePicture));
+}
+
+StatusToolTip StatusBarController::toolTip(const std::optional<DisplayFigures>& figures) {
+    return {QString::fromUtf8(toolTipTitle), QString::fromUtf8(toolTipHint),
+            figures ? QString::fromStdString(StatusLine::tooltip(*figures)) : QString()};
 }
 
 void StatusBarController::menuOpenManager() {

@@ -54,9 +54,12 @@ public:
     void runMenuEntry(int id);
     // The palette the picture is drawn with: the text colour choice applied for the current host.
     QPalette panelPalette() const;
-    // What hosts that draw text beside the picture show, e.g. "73%·1.2M  C 37% M 69%".
-    static QString labelText(const QuotaSettings& settings, const QuotaSnapshot& snapshot,
-                             const SystemMetrics& metrics);
+    // What hosts that draw text beside the picture show: the `--status` line, e.g.
+    // "73%·1.2M C 37% M 69%", and nothing when the bar shows neither the quota nor the resources.
+    static QString labelText(const QuotaSettings& settings, const DisplayFigures& figures);
+    // The item's tooltip: the program's name, how to use the item and, for hosts that show only
+    // the square picture, the `--status` tooltip's figures.
+    static StatusToolTip toolTip(const std::optional<DisplayFigures>& figures);
 
     StatusItem* statusItem() const { return statusItem_.get(); }
     PopoverWindow* popover() const { return popover_.get(); }
@@ -64,7 +67,8 @@ public:
     // The inputs of the picture on show; absent right after the item is made or removed.
     const std::optional<StatusImageInputs>& lastFingerprint() const { return lastFingerprint_; }
 
-    static constexpr const char* toolTipText = "Halvorn · 左键查看状态，右键打开快捷菜单";
+    static constexpr const char* toolTipTitle = "Halvorn";
+    static constexpr const char* toolTipHint = "左键查看状态，右键打开快捷菜单";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

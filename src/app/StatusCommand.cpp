@@ -55,20 +55,19 @@ std::optional<StatusState> instanceState(const StatusEnvironment& env) {
 StatusState scannedState(const StatusEnvironment& env, const QuotaSettings& settings) {
     const HeadlessScan scan = scanOnce(env.scan);
     const QuotaSnapshot snapshot = QuotaCalculator::computeSnapshot(scan.records, settings, scan.now);
-    return makeStatusState(snapshot, scan.metrics, QuotaCalculator::secondsUntilLimit(scan.records, settings, scan.now),
-                           scan.now, std::nullopt);
+    return makeStatusState(snapshot, scan.metrics, scan.now, std::nullopt);
 }
 
 std::string formatLine(StatusFormat format, const StatusState& state, const QuotaSettings& settings) {
     switch (format) {
-        case StatusFormat::text: return StatusLine::text(state, settings);
+        case StatusFormat::text: return StatusLine::text(state.figures, settings);
         case StatusFormat::json: {
             // An instant outside years 1...9999 cannot come from a clock or a decoded file.
             return encodeStatusState(state).value_or("{}");
         }
-        case StatusFormat::waybar: return StatusLine::waybar(state, settings);
+        case StatusFormat::waybar: return StatusLine::waybar(state.figures, settings);
     }
-    return StatusLine::text(state, settings);
+    return StatusLine::text(state.figures, settings);
 }
 
 bool printLine(std::FILE* out, const std::string& line) {

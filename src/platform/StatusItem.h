@@ -10,6 +10,16 @@
 
 namespace halvorn {
 
+// What the item's tooltip says. Hosts that show a tooltip title show `title` there and the rest
+// below it; a host without titles shows "title · text". `figures` is added where the host shows
+// only the square picture.
+struct StatusToolTip {
+    QString title;
+    QString text;
+    QString figures;
+    bool operator==(const StatusToolTip&) const = default;
+};
+
 // The program's item in the desktop's tray. Hosts differ: some draw a wide picture at its true
 // size, others fit every picture into a square cell. The item is given both and publishes the
 // one its host can show; where only the square shows, the tooltip carries the figures too.
@@ -21,8 +31,7 @@ public:
 
     // `wide`: the composite picture (may carry a device pixel ratio); `square`: its main icon.
     virtual void setPictures(const QImage& wide, const QImage& square) = 0;
-    // `text` always shows; `figures` is added where the host shows only the square picture.
-    virtual void setToolTip(const QString& text, const QString& figures) = 0;
+    virtual void setToolTip(const StatusToolTip& toolTip) = 0;
     // Whether the current host shows the wide picture.
     virtual bool showsWidePicture() const = 0;
     // The item's place on screen when the host tells it (global, device-independent pixels).

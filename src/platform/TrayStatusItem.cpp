@@ -41,7 +41,7 @@ void TrayStatusItem::useFallback(bool fallback) {
         connect(trayIcon_.get(), &StatusItem::activated, this, &StatusItem::activated);
         connect(trayIcon_.get(), &StatusItem::contextMenuRequested, this, &StatusItem::contextMenuRequested);
         trayIcon_->setPictures(wide_, square_);
-        trayIcon_->setToolTip(toolTipText_, toolTipFigures_);
+        trayIcon_->setToolTip(toolTip_);
     }
     if (trayIcon_) trayIcon_->setVisible(fallback);
     fallbackInUse_ = fallback;
@@ -54,13 +54,12 @@ void TrayStatusItem::setPictures(const QImage& wide, const QImage& square) {
     if (trayIcon_) trayIcon_->setPictures(wide, square);
 }
 
-void TrayStatusItem::setToolTip(const QString& text, const QString& figures) {
+void TrayStatusItem::setToolTip(const StatusToolTip& tip) {
     // Set after every sample and snapshot; most leave it as it was.
-    if (text == toolTipText_ && figures == toolTipFigures_) return;
-    toolTipText_ = text;
-    toolTipFigures_ = figures;
-    if (notifierItem_) notifierItem_->setToolTip(text, figures);
-    if (trayIcon_) trayIcon_->setToolTip(text, figures);
+    if (tip == toolTip_) return;
+    toolTip_ = tip;
+    if (notifierItem_) notifierItem_->setToolTip(tip);
+    if (trayIcon_) trayIcon_->setToolTip(tip);
 }
 
 void TrayStatusItem::setMenu(const StatusMenu& menu) {

@@ -20,7 +20,7 @@ public:
     ~TrayStatusItem() override;
 
     void setPictures(const QImage& wide, const QImage& square) override;
-    void setToolTip(const QString& text, const QString& figures) override;
+    void setToolTip(const StatusToolTip& tip) override;
     bool showsWidePicture() const override;
     QRect geometryHint() const override;
     void setMenu(const StatusMenu& menu) override;
@@ -35,8 +35,7 @@ private:
     std::unique_ptr<SystemTrayStatusItem> trayIcon_;    // made when first needed
     QImage wide_;
     QImage square_;
-    QString toolTipText_;
-    QString toolTipFigures_;
+    StatusToolTip toolTip_;
     bool lightText_ = false;  // as last told
     bool fallbackInUse_ = false;
 };

@@ -9,7 +9,6 @@
 #include "UserDefaults.h"
 #include "Workspace.h"
 #include "quota/QuotaCalculator.h"
-#include "quota/TimeToLimit.h"
 
 namespace halvorn {
 
@@ -205,8 +204,6 @@ void AppStateStore::refreshQuota(std::function<void()> done) {
 void AppStateStore::recomputeFromCache(Instant now, bool force) {
     QuotaSnapshot candidate = QuotaCalculator::computeSnapshot(lastRecords_, settings_, now);
     if (!force && !shouldCommitSnapshot(candidate, snapshot_, now, lastSnapshotCommitAt_)) return;
-    // Travels with the snapshot it belongs to: set first, so whoever hears of the snapshot reads it.
-    secondsUntilLimit_ = QuotaCalculator::secondsUntilLimit(lastRecords_, settings_, now);
     setSnapshot(candidate);
     lastSnapshotCommitAt_ = now;
     notifyRenderStateChanged();

@@ -65,10 +65,8 @@ public:
     static AppStateStore& shared();
 
     // Observable state.
+    // The published snapshot, with the time to the limit worked out in the same pass.
     const QuotaSnapshot& snapshot() const { return snapshot_; }
-    // When the window would be used up at the snapshot's burn rate (0: it is; absent: not within
-    // five hours), worked out with each published snapshot.
-    std::optional<double> secondsUntilLimit() const { return secondsUntilLimit_; }
     const SystemMetrics& systemMetrics() const { return systemMetrics_; }
     const std::vector<RunningAppItem>& runningApps() const { return runningApps_; }
     const std::vector<ConversationRecord>& lastRecords() const { return lastRecords_; }
@@ -189,7 +187,6 @@ private:
     AppStateStoreParts parts_;
 
     QuotaSnapshot snapshot_ = QuotaSnapshot::empty();
-    std::optional<double> secondsUntilLimit_;
     SystemMetrics systemMetrics_ = SystemMetrics::empty();
     std::vector<RunningAppItem> runningApps_;
     std::vector<ConversationRecord> lastRecords_;

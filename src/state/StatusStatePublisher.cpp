@@ -17,8 +17,7 @@ StatusStatePublisher::StatusStatePublisher(AppStateStore& store, std::function<b
 
 void StatusStatePublisher::publish() {
     if (!hasSnapshot_) return;
-    const StatusState state =
-        makeStatusState(store_.snapshot(), store_.systemMetrics(), store_.secondsUntilLimit(), clock_(), pid_);
+    const StatusState state = makeStatusState(store_.snapshot(), store_.systemMetrics(), clock_(), pid_);
     // A failed write keeps the previous file; the next publication tries again.
     if (const auto text = encodeStatusState(state)) write_(*text + "\n");
 }

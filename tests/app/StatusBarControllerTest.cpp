@@ -12,6 +12,7 @@
 #include "PopoverWindow.h"
 #include "StatusBarController.h"
 #include "StoreHarness.h"
+#include "output/StatusLine.h"
 
 namespace halvorn {
 namespace {
@@ -24,7 +25,10 @@ public:
         lastWide = wide;
         lastSquare = square;
     }
-    void setToolTip(const QString& text, const QString& figures) override { toolTip = text + "|" + figures; }
+    void setToolTip(const StatusToolTip& tip) override {
+        toolTipValue = tip;
+        toolTip = tip.title + " · " + tip.text + "|" + tip.figures;
+    }
     bool showsWidePicture() const override { return true; }
     void setMenu(const StatusMenu& m) override { menu = m; }
     void setLabel(const QString& text) override { label = text; }
@@ -34,6 +38,7 @@ public:
     int pictures = 0;
     QImage lastWide;
     QImage lastSquare;
+    StatusToolTip toolTipValue;
     QString toolTip;
     StatusMenu menu;
     QString label;
@@ -112,7 +117,7 @@ TEST(StatusImageInputsTest, EqualExactlyWhenThePictureShowsTheSameFigures) {
         SystemMetrics m = metrics;
         std::vector<RunningAppItem> apps{a, b};
         edit(s, q, m, apps);
-        return StatusImageInputs::from(s, q, m, apps);
+        return StatusImageInputs::from(s, DisplayFigures::of(q, m), apps);
     };
     const auto base = with([](auto&, auto&, auto&, auto&) {});
     const auto customImage = [&](auto& s) {
@@ -153,18 +158,24 @@ TEST(StatusImageInputsTest, EqualExactlyWhenThePictureShowsTheSameFigures) {
     for (const auto& c : cases) EXPECT_EQ(!(c.after == c.before), c.redraws) << c.what;
 }
 
-TEST_F(StatusBarControllerTest, TooltipFiguresEndWithTheTimeToTheLimitOfEachSnapshot) {
+TEST_F(StatusBarControllerTest, TooltipFiguresAreTheStatusTooltipOfEachSnapshot) {
     refresh();
-    EXPECT_TRUE(item_->toolTip.endsWith("\n按当前速度 5 小时内不会用尽")) << item_->toolTip.toStdString();
+    const auto statusTooltip = [&] {
+        return QString::fromStdString(
+            StatusLine::tooltip(DisplayFigures::of(store->snapshot(), store->systemMetrics())));
+    };
+    EXPECT_EQ(item_->toolTipValue.figures, statusTooltip()) << "the same text as `--status`";
+    EXPECT_TRUE(item_->toolTip.contains("\n按当前速度 5 小时内不会用尽\n")) << item_->toolTip.toStdString();
     // A calibration at 0 % changes the time to the limit; the tooltip follows it.
     store->syncRemainingPercentage(0);
-    EXPECT_TRUE(item_->toolTip.endsWith("\n额度已用尽")) << item_->toolTip.toStdString();
+    EXPECT_TRUE(item_->toolTip.contains("\n额度已用尽\n")) << item_->toolTip.toStdString();
+    EXPECT_EQ(item_->toolTipValue.figures, statusTooltip());
     // 9.4M of the Pro tier's 10M a minute ago: at this pace the rest goes within minutes.
     store->clearSyncCalibration();
     records = {ConversationRecord{"c1", "title", "Auto", now - 60, {{1, now - 60, 9'400'000, 0, 0, "Auto"}}}};
     now = now + 1;
     refresh();
-    ASSERT_TRUE(store->secondsUntilLimit().has_value());
+    ASSERT_TRUE(store->snapshot().secondsUntilLimit.has_value());
     EXPECT_TRUE(item_->toolTip.contains("\n按当前速度约 ")) << item_->toolTip.toStdString();
 }
 
@@ -322,28 +333,38 @@ TEST_F(StatusBarControllerTest, TheMenuIsDescribedOnceAndItsEntriesRunTheActions
     EXPECT_FALSE(controller->statusItem());
 }
 
+// The label is the `--status` line: one space between the parts and the resource style as set.
 TEST_F(StatusBarControllerTest, LabelTextFollowsTheBarSettings) {
     QuotaSnapshot snapshot;
     snapshot.remainingRatio = 0.73;
     snapshot.totals5h = {900, 300000, 50, 2};
-    const SystemMetrics m = SystemMetrics::make(Instant{}, 0.37, 69, 100);
+    const DisplayFigures figures = DisplayFigures::of(snapshot, SystemMetrics::make(Instant{}, 0.37, 69, 100));
+    using enum ResourceBarStyle;
     const struct {
         bool quota;
         QuotaBarFormat format;
         bool resources;
+        ResourceBarStyle style;
         const char* text;
     } cases[] = {
-        {true, QuotaBarFormat::both, true, "73%·950  C 37% M 69%"},
-        {true, QuotaBarFormat::remainingPercent, false, "73%"},
-        {false, QuotaBarFormat::both, true, "C 37% M 69%"},
-        {false, QuotaBarFormat::both, false, ""},
+        {true, QuotaBarFormat::both, true, compactStacked, "73%·950 C 37% M 69%"},
+        {true, QuotaBarFormat::remainingPercent, false, compactStacked, "73%"},
+        {false, QuotaBarFormat::both, true, compactStacked, "C 37% M 69%"},
+        {true, QuotaBarFormat::actualTokens, true, inlineText, "950 CPU 37% · RAM 69%"},
+        {false, QuotaBarFormat::both, true, miniBars, "CPU 37% · RAM 69%"},
+        {false, QuotaBarFormat::both, false, compactStacked, ""},
     };
     for (const auto& c : cases) {
         QuotaSettings settings;
         settings.showQuotaInBar = c.quota;
         settings.quotaBarFormat = c.format;
         settings.showResourcesInBar = c.resources;
-        EXPECT_EQ(StatusBarController::labelText(settings, snapshot, m), QString::fromUtf8(c.text));
+        settings.resourceBarStyle = c.style;
+        EXPECT_EQ(StatusBarController::labelText(settings, figures), QString::fromUtf8(c.text));
+        if (c.quota || c.resources) {
+            EXPECT_EQ(StatusBarController::labelText(settings, figures).toStdString(),
+                      StatusLine::text(figures, settings));
+        }
     }
     ASSERT_TRUE(item_);
     EXPECT_FALSE(item_->label.isEmpty()) << "the controller hands it to the item";

@@ -130,14 +130,14 @@ protected:
     }
     void publish(double remainingRatio, Instant at = Instant::now(), int64_t pid = ::getpid()) {
         StatusState state;
-        state.remainingRatio = remainingRatio;
-        state.usedRatio = 1 - remainingRatio;
-        state.budget5h = 10000000;
-        state.actualTokens5h = 1234567;
-        state.secondsUntilLimit = 4800;
-        state.cpuUsageRatio = 0.07;
-        state.memoryUsedBytes = 3;
-        state.memoryTotalBytes = 4;
+        state.figures.remainingRatio = remainingRatio;
+        state.figures.usedRatio = 1 - remainingRatio;
+        state.figures.budget5h = 10000000;
+        state.figures.actualTokens5h = 1234567;
+        state.figures.secondsUntilLimit = 4800;
+        state.figures.cpuUsageRatio = 0.07;
+        state.figures.memoryUsedBytes = 3;
+        state.figures.memoryTotalBytes = 4;
         state.updatedAt = at;
         state.pid = pid;
         ASSERT_TRUE(StateFile(folder(), "state.json").write(*encodeStatusState(state) + "\n"));

@@ -208,7 +208,7 @@ TEST_F(TrayEndToEndTest, Tint2ShowsTheFallbackIcon) {
     EXPECT_TRUE(painted(icon));
     save("panel", testing::screenshot(display).copy(panel.geometry.adjusted(0, 0, 0, 40)));
 
-    // A square cell shows no figures: the tooltip carries them, and the time to the limit.
+    // A square cell shows no figures: the tooltip carries them, as `--status` words them.
     testing::xdotool(display, {"mousemove", std::to_string(icon->geometry.center().x()),
                                std::to_string(icon->geometry.center().y())});
     const auto tip = [&] {
@@ -218,7 +218,7 @@ TEST_F(TrayEndToEndTest, Tint2ShowsTheFallbackIcon) {
     };
     ASSERT_TRUE(waitUntil([&] { return tip().has_value(); }, 30s)) << "hovering shows the tooltip";
     EXPECT_TRUE(painted(tip()));
-    EXPECT_GE(tip()->geometry.height(), 3 * 12) << "three lines: the hint, the figures, the time to the limit";
+    EXPECT_GE(tip()->geometry.height(), 3 * 12) << "lines: the hint, the figures, the time to the limit";
     save("tooltip", testing::screenshot(display).copy(panel.geometry.united(tip()->geometry).adjusted(0, 0, 0, 8)));
     testing::xdotool(display, {"mousemove", "1000", "740"});
     EXPECT_TRUE(waitUntil([&] { return !tip(); }, 30s));
@@ -313,8 +313,8 @@ protected:
 TEST_F(XfceEndToEndTest, StatusTrayShowsTheItem) {
     const QRect item = startPanelAndProgram();
     ASSERT_TRUE(item.isValid());
-    // A square cell: the tooltip the panel draws from the item's carries the figures and the time
-    // to the limit.
+    // A square cell: the tooltip the panel draws from the item's carries the figures, as `--status`
+    // words them, below the item's title.
     const QImage before = testing::screenshot(display);
     testing::xdotool(display, {"mousemove", std::to_string(item.center().x()), std::to_string(item.center().y())});
     const QRect below(0, item.bottom() + 4, 1024, 120);
@@ -325,7 +325,7 @@ TEST_F(XfceEndToEndTest, StatusTrayShowsTheItem) {
             return tip.height() >= 3 * 12;
         },
         30s))
-        << "hovering shows a tooltip of three lines";
+        << "hovering shows a tooltip of several lines";
     QThread::msleep(300);  // let it finish fading in
     save("tooltip", testing::screenshot(display).copy(QRect(0, 0, 1024, below.bottom())));
     testing::xdotool(display, {"mousemove", "1000", "740"});

@@ -121,7 +121,7 @@ TEST_F(StoreTest, NewStepPublishesAtOnceAndNothingNewOnlyAfterAMinute) {
 TEST_F(StoreTest, TimeToTheLimitIsReadyWhenTheSnapshotIsPublished) {
     std::vector<std::optional<double>> heard;
     QObject::connect(store.get(), &AppStateStore::snapshotChanged,
-                     [&] { heard.push_back(store->secondsUntilLimit()); });
+                     [&] { heard.push_back(store->snapshot().secondsUntilLimit); });
     store->refreshQuota();
     finishWork();
     // 9.7M of the Pro tier's 10M used, the last 5 minutes at 1,000 tokens a second.

@@ -40,18 +40,18 @@ TEST(StatusStatePublisherTest, WritesEachPublishedSnapshotAndSampleOnceASnapshot
     auto state = decodeStatusState(written.back());
     ASSERT_TRUE(state);
     EXPECT_EQ(state->pid, 77);
-    EXPECT_EQ(state->actualTokens5h, 1000000);
-    EXPECT_DOUBLE_EQ(state->remainingRatio, store.snapshot().remainingRatio);
-    EXPECT_EQ(state->secondsUntilLimit, store.secondsUntilLimit());
-    EXPECT_TRUE(state->secondsUntilLimit.has_value());
-    EXPECT_EQ(state->cpuUsageRatio, 0.25);
+    EXPECT_EQ(state->figures.actualTokens5h, 1000000);
+    EXPECT_DOUBLE_EQ(state->figures.remainingRatio, store.snapshot().remainingRatio);
+    EXPECT_EQ(state->figures.secondsUntilLimit, store.snapshot().secondsUntilLimit);
+    EXPECT_TRUE(state->figures.secondsUntilLimit.has_value());
+    EXPECT_EQ(state->figures.cpuUsageRatio, 0.25);
 
     harness.metrics = SystemMetrics::make(harness.now, 0.5, 1, 2);
     store.refreshSystemMetrics();
     harness.finishWork();
     QCoreApplication::processEvents();
     ASSERT_EQ(written.size(), 2u) << "every new sample";
-    EXPECT_EQ(decodeStatusState(written.back())->cpuUsageRatio, 0.5);
+    EXPECT_EQ(decodeStatusState(written.back())->figures.cpuUsageRatio, 0.5);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@ namespace halvorn {
 
 namespace {
 
-std::string remainingAndPace(const QuotaSnapshot& snapshot, std::optional<double> secondsUntilLimit) {
+std::string remainingAndPace(const QuotaSnapshot& snapshot) {
     return "剩余 " + std::to_string(StatusFigures::remainingPercent(snapshot)) + "% · " +
-           StatusFigures::timeToLimitText(secondsUntilLimit);
+           StatusFigures::timeToLimitText(snapshot.secondsUntilLimit);
 }
 
 std::string recoveryText(const QuotaSnapshot& snapshot) {
@@ -21,15 +21,14 @@ std::string recoveryText(const QuotaSnapshot& snapshot) {
 
 }  // namespace
 
-QuotaAlertMessage quotaAlertMessage(QuotaAlert alert, const QuotaSnapshot& snapshot,
-                                    std::optional<double> secondsUntilLimit) {
+QuotaAlertMessage quotaAlertMessage(QuotaAlert alert, const QuotaSnapshot& snapshot) {
     switch (alert) {
-        case QuotaAlert::below20: return {"额度低于 20%", remainingAndPace(snapshot, secondsUntilLimit)};
-        case QuotaAlert::below10: return {"额度低于 10%", remainingAndPace(snapshot, secondsUntilLimit)};
+        case QuotaAlert::below20: return {"额度低于 20%", remainingAndPace(snapshot)};
+        case QuotaAlert::below10: return {"额度低于 10%", remainingAndPace(snapshot)};
         case QuotaAlert::usedUp: return {"额度已用尽", recoveryText(snapshot)};
         case QuotaAlert::recovered: break;
     }
-    return {"额度已恢复", remainingAndPace(snapshot, secondsUntilLimit)};
+    return {"额度已恢复", remainingAndPace(snapshot)};
 }
 
 }  // namespace halvorn

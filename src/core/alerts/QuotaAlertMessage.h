@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "alerts/QuotaAlertTracker.h"
@@ -17,8 +16,6 @@ struct QuotaAlertMessage {
     bool operator==(const QuotaAlertMessage&) const = default;
 };
 
-// `secondsUntilLimit` as the store publishes it beside `snapshot`.
-QuotaAlertMessage quotaAlertMessage(QuotaAlert alert, const QuotaSnapshot& snapshot,
-                                    std::optional<double> secondsUntilLimit);
+QuotaAlertMessage quotaAlertMessage(QuotaAlert alert, const QuotaSnapshot& snapshot);
 
 }  // namespace halvorn

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/DisplayFigures.h"
 #include "model/Instant.h"
 #include "model/QuotaSnapshot.h"
 #include "model/SystemMetrics.h"
@@ -16,33 +17,15 @@ namespace halvorn {
 struct StatusState {
     static constexpr int64_t formatVersion = 1;
 
-    double remainingRatio = 1;
-    double usedRatio = 0;
-    int64_t actualTokens5h = 0;  // input plus output tokens of the five-hour window
-    double budget5h = 0;
-    bool isOverQuota = false;
-    bool isCalibrated = false;
-    bool isActivelyRunning = false;
-    double burnRateTokensPerMinute = 0;
-    std::optional<double> nextRecoveryInSeconds;
-    std::optional<double> fullResetInSeconds;
-    std::optional<double> secondsUntilLimit;  // absent: not within five hours
-    double cpuUsageRatio = 0;
-    uint64_t memoryUsedBytes = 0;
-    uint64_t memoryTotalBytes = 0;
+    DisplayFigures figures;
     Instant updatedAt;
     std::optional<int64_t> pid;  // the running program that wrote it; absent when scanned on the spot
 
     bool operator==(const StatusState&) const = default;
 };
 
-StatusState makeStatusState(const QuotaSnapshot& snapshot, const SystemMetrics& metrics,
-                            std::optional<double> secondsUntilLimit, Instant updatedAt, std::optional<int64_t> pid);
-
-// The state's figures as a snapshot and a sample again, so the shared figure functions
-// (StatusFigures) work on it. Fields the state does not carry are left at their defaults.
-QuotaSnapshot quotaFigures(const StatusState& state);
-SystemMetrics metricsFigures(const StatusState& state);
+StatusState makeStatusState(const QuotaSnapshot& snapshot, const SystemMetrics& metrics, Instant updatedAt,
+                            std::optional<int64_t> pid);
 
 // One line of compact JSON with sorted keys, no line feed: "version" 1, the ratios and their
 // whole percents as shown, the figures above (absent optionals as null) and the instant as

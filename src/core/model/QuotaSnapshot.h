@@ -25,6 +25,9 @@ struct QuotaSnapshot {
     double burnRateTokensPerMinute = 0;
     std::optional<double> nextRecoveryInSeconds;
     std::optional<double> fullResetInSeconds;
+    // Until the window is used up at the current burn rate: 0 when it is; absent when that does
+    // not happen within five hours. Not part of the snapshot's JSON form.
+    std::optional<double> secondsUntilLimit;
     TokenTotals totals5h;
     TokenTotals totalsToday;
     TokenTotals totals7d;

@@ -11,19 +11,19 @@ namespace halvorn::StatusFigures {
 
 namespace {
 
-std::string percentText(const QuotaSnapshot& snapshot) { return std::to_string(remainingPercent(snapshot)) + "%"; }
+std::string percentText(const DisplayFigures& figures) { return std::to_string(remainingPercent(figures)) + "%"; }
 
-std::string tokenText(const QuotaSnapshot& snapshot) {
-    return TokenFormatter::compact(static_cast<double>(actualTokens5h(snapshot)));
+std::string tokenText(const DisplayFigures& figures) {
+    return TokenFormatter::compact(static_cast<double>(figures.actualTokens5h));
 }
 
-std::string quotaText(const QuotaSnapshot& snapshot, QuotaBarFormat format, const char* separator) {
+std::string quotaText(const DisplayFigures& figures, QuotaBarFormat format, const char* separator) {
     switch (format) {
-        case QuotaBarFormat::remainingPercent: return percentText(snapshot);
-        case QuotaBarFormat::actualTokens: return tokenText(snapshot);
-        case QuotaBarFormat::both: return percentText(snapshot) + separator + tokenText(snapshot);
+        case QuotaBarFormat::remainingPercent: return percentText(figures);
+        case QuotaBarFormat::actualTokens: return tokenText(figures);
+        case QuotaBarFormat::both: return percentText(figures) + separator + tokenText(figures);
     }
-    return percentText(snapshot);
+    return percentText(figures);
 }
 
 }  // namespace
@@ -47,11 +47,21 @@ int64_t clampedPercent(double ratio) {
 
 int64_t remainingPercent(const QuotaSnapshot& snapshot) { return roundedPercent(snapshot.remainingRatio); }
 
+int64_t remainingPercent(const DisplayFigures& figures) { return roundedPercent(figures.remainingRatio); }
+
 int64_t cpuPercent(const SystemMetrics& metrics) { return roundedPercent(metrics.cpuUsageRatio); }
+
+int64_t cpuPercent(const DisplayFigures& figures) { return roundedPercent(figures.cpuUsageRatio); }
 
 double memoryRatio(const SystemMetrics& metrics) { return metrics.memoryUsageRatio(); }
 
+double memoryRatio(const DisplayFigures& figures) {
+    return memoryUsageRatio(figures.memoryUsedBytes, figures.memoryTotalBytes);
+}
+
 int64_t memoryPercent(const SystemMetrics& metrics) { return roundedPercent(memoryRatio(metrics)); }
+
+int64_t memoryPercent(const DisplayFigures& figures) { return roundedPercent(memoryRatio(figures)); }
 
 int64_t actualTokens5h(const QuotaSnapshot& snapshot) {
     return saturatingAdd(snapshot.totals5h.inputTokens, snapshot.totals5h.outputTokens);
@@ -65,22 +75,22 @@ int64_t cacheHitPercent(const TokenTotals& totals) {
 
 int64_t syncSeedPercent(double remainingRatio) { return std::clamp<int64_t>(roundedPercent(remainingRatio), 1, 100); }
 
-std::string formatQuotaText(const QuotaSnapshot& snapshot, QuotaBarFormat format) {
-    return quotaText(snapshot, format, "\u00B7");
+std::string formatQuotaText(const DisplayFigures& figures, QuotaBarFormat format) {
+    return quotaText(figures, format, "\u00B7");
 }
 
-std::string formattedQuota(const QuotaSnapshot& snapshot, QuotaBarFormat format) {
-    return quotaText(snapshot, format, " \u00B7 ");
+std::string formattedQuota(const DisplayFigures& figures, QuotaBarFormat format) {
+    return quotaText(figures, format, " \u00B7 ");
 }
 
-std::string stackedCpuLine(const SystemMetrics& metrics) { return "C " + std::to_string(cpuPercent(metrics)) + "%"; }
+std::string stackedCpuLine(const DisplayFigures& figures) { return "C " + std::to_string(cpuPercent(figures)) + "%"; }
 
-std::string stackedMemoryLine(const SystemMetrics& metrics) {
-    return "M " + std::to_string(memoryPercent(metrics)) + "%";
+std::string stackedMemoryLine(const DisplayFigures& figures) {
+    return "M " + std::to_string(memoryPercent(figures)) + "%";
 }
 
-std::string inlineResourceLine(const SystemMetrics& metrics) {
-    return "CPU " + std::to_string(cpuPercent(metrics)) + "% \u00B7 RAM " + std::to_string(memoryPercent(metrics)) +
+std::string inlineResourceLine(const DisplayFigures& figures) {
+    return "CPU " + std::to_string(cpuPercent(figures)) + "% \u00B7 RAM " + std::to_string(memoryPercent(figures)) +
            "%";
 }
 

@@ -5,17 +5,21 @@
 
 namespace halvorn {
 
-SystemMetrics SystemMetrics::make(Instant sampledAt, double cpuUsageRatio, uint64_t memoryUsedBytes,
-                                  uint64_t memoryTotalBytes) {
+double heldCpuUsageRatio(double ratio) {
     // min() first, then the floor: a NaN passes min() as 1 the way the platform's min does.
-    double ratio = std::isnan(cpuUsageRatio) ? 1.0 : std::min(cpuUsageRatio, 1.0);
-    if (ratio < 0) ratio = 0;
-    return SystemMetrics{sampledAt, ratio, memoryUsedBytes, memoryTotalBytes};
+    double held = std::isnan(ratio) ? 1.0 : std::min(ratio, 1.0);
+    if (held < 0) held = 0;
+    return held;
 }
 
-double SystemMetrics::memoryUsageRatio() const {
-    if (memoryTotalBytes == 0) return 0;
-    return std::min(static_cast<double>(memoryUsedBytes) / static_cast<double>(memoryTotalBytes), 1.0);
+SystemMetrics SystemMetrics::make(Instant sampledAt, double cpuUsageRatio, uint64_t memoryUsedBytes,
+                                  uint64_t memoryTotalBytes) {
+    return SystemMetrics{sampledAt, heldCpuUsageRatio(cpuUsageRatio), memoryUsedBytes, memoryTotalBytes};
+}
+
+double memoryUsageRatio(uint64_t usedBytes, uint64_t totalBytes) {
+    if (totalBytes == 0) return 0;
+    return std::min(static_cast<double>(usedBytes) / static_cast<double>(totalBytes), 1.0);
 }
 
 const SystemMetrics& SystemMetrics::empty() {

@@ -10,52 +10,51 @@ namespace halvorn::StatusLine {
 
 namespace {
 
-std::string resourceText(const SystemMetrics& metrics, ResourceBarStyle style) {
+std::string resourceText(const DisplayFigures& figures, ResourceBarStyle style) {
     if (style == ResourceBarStyle::compactStacked) {
-        return StatusFigures::stackedCpuLine(metrics) + " " + StatusFigures::stackedMemoryLine(metrics);
+        return StatusFigures::stackedCpuLine(figures) + " " + StatusFigures::stackedMemoryLine(figures);
     }
-    return StatusFigures::inlineResourceLine(metrics);
+    return StatusFigures::inlineResourceLine(figures);
 }
 
 }  // namespace
 
-std::string text(const StatusState& state, const QuotaSettings& settings) {
-    const QuotaSnapshot quota = quotaFigures(state);
+std::string text(const DisplayFigures& figures, const QuotaSettings& settings, Placement placement) {
     std::string line;
-    if (settings.showQuotaInBar) line = StatusFigures::formatQuotaText(quota, settings.quotaBarFormat);
+    if (settings.showQuotaInBar) line = StatusFigures::formatQuotaText(figures, settings.quotaBarFormat);
     if (settings.showResourcesInBar) {
         if (!line.empty()) line += " ";
-        line += resourceText(metricsFigures(state), settings.resourceBarStyle);
+        line += resourceText(figures, settings.resourceBarStyle);
     }
-    if (line.empty()) line = StatusFigures::formatQuotaText(quota, QuotaBarFormat::remainingPercent);
+    if (line.empty() && placement == Placement::alone) {
+        line = StatusFigures::formatQuotaText(figures, QuotaBarFormat::remainingPercent);
+    }
     return line;
 }
 
-std::string tooltip(const StatusState& state) {
-    const QuotaSnapshot quota = quotaFigures(state);
-    const SystemMetrics metrics = metricsFigures(state);
-    const QuotaLevel level = quotaLevel(state.remainingRatio, state.isOverQuota);
-    std::string lines =
-        "剩余 " + std::to_string(StatusFigures::remainingPercent(quota)) + "% · " + std::string(quotaLevelLabel(level));
-    if (state.isCalibrated) lines += " · 已校准";
-    lines += "\n5 小时已用 " + TokenFormatter::compactInt(state.actualTokens5h) + " / " +
-             TokenFormatter::compact(state.budget5h);
-    lines += "\n速度 " + TokenFormatter::compact(state.burnRateTokensPerMinute) + "/分钟";
-    if (state.nextRecoveryInSeconds) {
-        lines += "\n回血 " + TokenFormatter::duration(state.nextRecoveryInSeconds) + " · 全部恢复 " +
-                 TokenFormatter::duration(state.fullResetInSeconds);
+std::string tooltip(const DisplayFigures& figures) {
+    const QuotaLevel level = quotaLevel(figures.remainingRatio, figures.isOverQuota);
+    std::string lines = "剩余 " + std::to_string(StatusFigures::remainingPercent(figures)) + "% · " +
+                        std::string(quotaLevelLabel(level));
+    if (figures.isCalibrated) lines += " · 已校准";
+    lines += "\n5 小时已用 " + TokenFormatter::compactInt(figures.actualTokens5h) + " / " +
+             TokenFormatter::compact(figures.budget5h);
+    lines += "\n速度 " + TokenFormatter::compact(figures.burnRateTokensPerMinute) + "/分钟";
+    if (figures.nextRecoveryInSeconds) {
+        lines += "\n回血 " + TokenFormatter::duration(figures.nextRecoveryInSeconds) + " · 全部恢复 " +
+                 TokenFormatter::duration(figures.fullResetInSeconds);
     }
-    lines += "\n" + StatusFigures::timeToLimitText(state.secondsUntilLimit);
-    lines += "\n" + StatusFigures::inlineResourceLine(metrics);
+    lines += "\n" + StatusFigures::timeToLimitText(figures.secondsUntilLimit);
+    lines += "\n" + StatusFigures::inlineResourceLine(figures);
     return lines;
 }
 
-std::string waybar(const StatusState& state, const QuotaSettings& settings) {
+std::string waybar(const DisplayFigures& figures, const QuotaSettings& settings) {
     const nlohmann::json line{
-        {"text", text(state, settings)},
-        {"tooltip", tooltip(state)},
-        {"class", std::string(quotaLevelName(quotaLevel(state.remainingRatio, state.isOverQuota)))},
-        {"percentage", StatusFigures::remainingPercent(quotaFigures(state))},
+        {"text", text(figures, settings)},
+        {"tooltip", tooltip(figures)},
+        {"class", std::string(quotaLevelName(quotaLevel(figures.remainingRatio, figures.isOverQuota)))},
+        {"percentage", StatusFigures::remainingPercent(figures)},
     };
     // Every text here is built from our own UTF-8 literals and digits, so dumping cannot throw.
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

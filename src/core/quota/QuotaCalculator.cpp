@@ -9,6 +9,7 @@
 #include "LocalCalendar.h"
 #include "QuotaRules.h"
 #include "RecentConversations.h"
+#include "TimeToLimit.h"
 #include "model/TokenTotals.h"
 
 namespace halvorn::QuotaCalculator {
@@ -18,6 +19,7 @@ namespace {
 constexpr double activityThresholdSeconds = 90;
 
 struct Anchors {
+    Instant now;
     Instant windowStart;
     Instant burnStart;
     Instant activeSince;
@@ -33,6 +35,7 @@ struct Anchors {
 
 Anchors anchorsAt(Instant now) {
     Anchors anchors;
+    anchors.now = now;
     anchors.windowStart = now - rollingWindowSeconds;
     anchors.burnStart = now - burnRateSpanSeconds;
     anchors.activeSince = now - activityThresholdSeconds;
@@ -65,9 +68,9 @@ struct PeriodTallies {
             if (!earliestInWindow || t < *earliestInWindow) earliestInWindow = t;
             if (!latestInWindow || t > *latestInWindow) latestInWindow = t;
             if (t >= anchors.burnStart) recentTokens = saturatingAdd(recentTokens, actual);
-            if (calibration.isCalibrated && t > calibration.syncInstant) {
-                tokensAfterSync = saturatingAdd(tokensAfterSync, actual);
-            }
+            const bool afterSync = calibration.isCalibrated && t > calibration.syncInstant;
+            if (afterSync) tokensAfterSync = saturatingAdd(tokensAfterSync, actual);
+            windowSteps.push_back({(t + rollingWindowSeconds) - anchors.now, static_cast<double>(actual), afterSync});
             series.addToFiveHours(t, actual);
         }
         if (t >= anchors.todayStart) {
@@ -90,6 +93,7 @@ struct PeriodTallies {
     int64_t tokensAfterSync = 0;  // window steps strictly after the sync, while calibrated
     std::optional<Instant> earliestInWindow;
     std::optional<Instant> latestInWindow;
+    std::vector<WindowStep> windowSteps;  // what the time to the limit carries forward
 };
 
 std::optional<double> secondsUntilLeavingWindow(std::optional<Instant> stepTime, Instant now) {
@@ -141,19 +145,12 @@ QuotaSnapshot computeSnapshot(const std::vector<ConversationRecord>& records, co
     }
 
     const double budget = settings.effectiveBudget5h();
-    const double divisor = std::max(budget, 1.0);
     const int64_t windowActual = periods.window.actualTokens();
-    double rawUsed = 0;
-    if (calibration.isCalibrated) {
-        // The consumption read off the client at the sync fades out linearly over the window,
-        // while every token recorded after the sync counts in full.
-        const double elapsed = std::max(0.0, now - calibration.syncInstant);
-        const double decay = std::max(0.0, 1 - elapsed / rollingWindowSeconds);
-        rawUsed = static_cast<double>(periods.tokensAfterSync) / divisor +
-                  (1 - calibration.syncedPercent / percentScale) * decay;
-    } else {
-        rawUsed = static_cast<double>(windowActual) / divisor;
-    }
+    // While calibrated, the consumption read off the client at the sync stands in for the steps
+    // before it; every token recorded after the sync counts in full.
+    const double rawUsed =
+        usedShare(static_cast<double>(calibration.isCalibrated ? periods.tokensAfterSync : windowActual), budget,
+                  calibration, now);
 
     QuotaSnapshot snapshot;
     snapshot.generatedAt = now;
@@ -168,6 +165,9 @@ QuotaSnapshot computeSnapshot(const std::vector<ConversationRecord>& records, co
     snapshot.burnRateTokensPerMinute = static_cast<double>(periods.recentTokens) / burnRateMinutes;
     snapshot.nextRecoveryInSeconds = secondsUntilLeavingWindow(periods.earliestInWindow, now);
     snapshot.fullResetInSeconds = secondsUntilLeavingWindow(periods.latestInWindow, now);
+    snapshot.secondsUntilLimit = secondsUntilLimit({now, budget, calibration, rawUsed,
+                                                    static_cast<double>(periods.recentTokens) / burnRateSpanSeconds,
+                                                    std::move(periods.windowSteps)});
     snapshot.totals5h = periods.window;
     snapshot.totalsToday = periods.today;
     snapshot.totals7d = periods.week;

@@ -15,8 +15,9 @@ namespace halvorn::QuotaCalculator {
 inline constexpr double rollingWindowSeconds = 18000;
 
 // Pure: reads only its arguments (and the local time zone), so it may run on any thread. One
-// pass over all steps, with no allocation per step; it never fails. A record's folded steps take
-// part through their sums only, which is exact while they are older than the week of `now`.
+// pass over all steps, allocating only for the few inside the window; the time to the limit is
+// carried forward from what that pass found. It never fails. A record's folded steps take part
+// through their sums only, which is exact while they are older than the week of `now`.
 QuotaSnapshot computeSnapshot(const std::vector<ConversationRecord>& records, const QuotaSettings& settings,
                               Instant now);
 

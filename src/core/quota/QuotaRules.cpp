@@ -16,4 +16,12 @@ Calibration calibrationOf(const QuotaSettings& settings, Instant now) {
                        std::isnan(percent) ? percentScale : std::clamp(percent, 0.0, percentScale)};
 }
 
+double usedShare(double countedTokens, double budget, const Calibration& calibration, Instant at) {
+    const double divisor = std::max(budget, 1.0);
+    if (!calibration.isCalibrated) return countedTokens / divisor;
+    const double elapsed = std::max(0.0, at - calibration.syncInstant);
+    const double decay = std::max(0.0, 1 - elapsed / rollingWindowSeconds);
+    return countedTokens / divisor + (1 - calibration.syncedPercent / percentScale) * decay;
+}
+
 }  // namespace halvorn::QuotaCalculator

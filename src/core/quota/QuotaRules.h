@@ -23,4 +23,11 @@ struct Calibration {
 // little in the future is tolerated as clock skew.
 Calibration calibrationOf(const QuotaSettings& settings, Instant now);
 
+// The share of the budget in use at `at`: `countedTokens` over the budget (taken as at least one
+// token) and, while `calibration` holds, what is left of the synced figure, which fades out
+// linearly over the window from the sync's instant on. Not held to 0...1: above 1 is over the
+// quota. The caller picks the tokens that count: the window's, or while calibrated only those
+// recorded after the sync.
+double usedShare(double countedTokens, double budget, const Calibration& calibration, Instant at);
+
 }  // namespace halvorn::QuotaCalculator

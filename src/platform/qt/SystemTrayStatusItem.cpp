@@ -27,8 +27,10 @@ void SystemTrayStatusItem::setPictures(const QImage&, const QImage& square) {
     icon_->setIcon(QIcon(QPixmap::fromImage(square)));
 }
 
-void SystemTrayStatusItem::setToolTip(const QString& text, const QString& figures) {
-    icon_->setToolTip(figures.isEmpty() ? text : text + QLatin1Char('\n') + figures);
+void SystemTrayStatusItem::setToolTip(const StatusToolTip& tip) {
+    // An XEmbed tray shows the text alone, with no title of its own.
+    const QString text = tip.title.isEmpty() ? tip.text : tip.title + QStringLiteral(" \u00B7 ") + tip.text;
+    icon_->setToolTip(tip.figures.isEmpty() ? text : text + QLatin1Char('\n') + tip.figures);
 }
 
 QRect SystemTrayStatusItem::geometryHint() const { return icon_->geometry(); }

@@ -18,7 +18,7 @@ public:
     ~SystemTrayStatusItem() override;
 
     void setPictures(const QImage& wide, const QImage& square) override;
-    void setToolTip(const QString& text, const QString& figures) override;
+    void setToolTip(const StatusToolTip& tip) override;
     bool showsWidePicture() const override { return false; }
     QRect geometryHint() const override;
 

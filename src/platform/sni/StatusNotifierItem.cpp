@@ -242,13 +242,17 @@ void StatusNotifierItem::setPictures(const QImage& wide, const QImage& square) {
     republish();
 }
 
-void StatusNotifierItem::setToolTip(const QString& text, const QString& figures) {
-    if (text == toolTipText_ && figures == toolTipFigures_) return;
-    toolTipText_ = text;
-    toolTipFigures_ = figures;
+void StatusNotifierItem::setToolTip(const StatusToolTip& tip) {
+    if (tip == toolTip_) return;
+    toolTip_ = tip;
+    announceToolTip();
+}
+
+void StatusNotifierItem::announceToolTip() {
     const sni::ToolTip tip = toolTip();
-    if (tip.description == publishedToolTip_) return;
-    publishedToolTip_ = tip.description;
+    std::pair<QString, QString> published{tip.title, tip.description};
+    if (published == publishedToolTip_) return;
+    publishedToolTip_ = std::move(published);
     emit newToolTip();
 }
 
@@ -272,13 +276,14 @@ StatusMenu StatusNotifierItem::exportedMenu() const {
 }
 
 sni::ToolTip StatusNotifierItem::toolTip() const {
-    // Where the picture or the label shows the figures, the tooltip need not.
+    // Where the picture or the label shows the figures, the tooltip need not. The hosts draw the
+    // title above the text, so the text does not name the program again.
     const bool withFigures =
-        profile_.showsToolTip && !profile_.drawsWidePicture && !profile_.showsLabel && !toolTipFigures_.isEmpty();
+        profile_.showsToolTip && !profile_.drawsWidePicture && !profile_.showsLabel && !toolTip_.figures.isEmpty();
     return sni::ToolTip{QString(),
                         {},
-                        QStringLiteral("Halvorn"),
-                        withFigures ? toolTipText_ + QLatin1Char('\n') + toolTipFigures_ : toolTipText_};
+                        toolTip_.title,
+                        withFigures ? toolTip_.text + QLatin1Char('\n') + toolTip_.figures : toolTip_.text};
 }
 
 void StatusNotifierItem::republish() {
@@ -291,11 +296,7 @@ void StatusNotifierItem::republish() {
         iconPixmaps_ = std::move(pixmaps);
         announceIcon();
     }
-    const sni::ToolTip tip = toolTip();
-    if (tip.description != publishedToolTip_) {
-        publishedToolTip_ = tip.description;
-        emit newToolTip();
-    }
+    announceToolTip();
 }
 
 void StatusNotifierItem::announceIcon() {

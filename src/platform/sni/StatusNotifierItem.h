@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ public:
     ~StatusNotifierItem() override;
 
     void setPictures(const QImage& wide, const QImage& square) override;
-    void setToolTip(const QString& text, const QString& figures) override;
+    void setToolTip(const StatusToolTip& tip) override;
     bool showsWidePicture() const override { return profile_.drawsWidePicture; }
     void setMenu(const StatusMenu& menu) override;
     void setLabel(const QString& text) override;
@@ -82,6 +83,7 @@ private:
     void applyProfile(const HostProfile& profile);
     void republish();
     void announceIcon();
+    void announceToolTip();
     // Runs `done` with the reply once it arrives; a failed call gives an invalid reply.
     void whenAnswered(const QDBusMessage& call, std::function<void(const QDBusMessage&)> done);
 
@@ -99,9 +101,8 @@ private:
     QString hostProcessName_;
     QImage wide_;
     QImage square_;
-    QString toolTipText_;
-    QString toolTipFigures_;
-    QString publishedToolTip_;
+    StatusToolTip toolTip_;
+    std::pair<QString, QString> publishedToolTip_;  // title and text as the host last heard of them
     QTimer* iconSignalTimer_ = nullptr;
     bool iconChangePending_ = false;
     QElapsedTimer lastRecovery_;

@@ -131,13 +131,12 @@ void CapsuleView::rebuild() {
 
 void CapsuleView::showFigures() {
     const QuotaSnapshot& snapshot = store_.snapshot();
-    const SystemMetrics& metrics = store_.systemMetrics();
+    const DisplayFigures figures = DisplayFigures::of(snapshot, store_.systemMetrics());
     theme_ = StatusTheme::forRemainingRatio(snapshot.remainingRatio, snapshot.isOverQuota);
     if (mainIcon_) mainIcon_->setState(store_.settings(), snapshot, theme_);
-    if (quotaText_)
-        quotaText_->setText(text(StatusFigures::formattedQuota(snapshot, store_.settings().quotaBarFormat)));
-    if (cpuText_) cpuText_->setText(text(StatusFigures::stackedCpuLine(metrics)));
-    if (memoryText_) memoryText_->setText(text(StatusFigures::stackedMemoryLine(metrics)));
+    if (quotaText_) quotaText_->setText(text(StatusFigures::formattedQuota(figures, store_.settings().quotaBarFormat)));
+    if (cpuText_) cpuText_->setText(text(StatusFigures::stackedCpuLine(figures)));
+    if (memoryText_) memoryText_->setText(text(StatusFigures::stackedMemoryLine(figures)));
     placeRow();
 }
 

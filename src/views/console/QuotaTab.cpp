@@ -164,7 +164,7 @@ void QuotaTab::showSnapshot() {
     actualTokensLine_->setText(ConsoleTexts::actualTokensLine(snapshot));
     breakdownLine_->setText(ConsoleTexts::breakdownLine(snapshot));
     periodsLine_->setText(ConsoleTexts::periodsLine(snapshot));
-    timeToLimitLine_->setText(QString::fromStdString(StatusFigures::timeToLimitText(store_.secondsUntilLimit())));
+    timeToLimitLine_->setText(QString::fromStdString(StatusFigures::timeToLimitText(snapshot.secondsUntilLimit)));
     clearButton_->setVisible(snapshot.isCalibrated);
     showConversations();
 }

@@ -19,24 +19,16 @@ constexpr double devicePixelRatio = 2.0;
 
 }  // namespace
 
-std::string formatQuotaText(const QuotaSnapshot& snapshot, QuotaBarFormat format) {
-    return StatusFigures::formatQuotaText(snapshot, format);
-}
-
-StatusImageLayout measureStatusImage(const QuotaSettings& settings, const QuotaSnapshot& snapshot,
-                                     const SystemMetrics& metrics, const std::vector<RunningAppItem>& apps) {
+StatusImageLayout measureStatusImage(const StatusImageInputs& inputs) {
     StatusImageMeasurements m;
-    if (settings.showQuotaInBar) {
-        m.quotaText = formatQuotaText(snapshot, settings.quotaBarFormat);
+    if (inputs.showQuotaInBar) {
+        m.quotaText = StatusFigures::formatQuotaText(inputs.figures, inputs.quotaBarFormat);
         const QFont font = StatusTypography::quotaTextFont();
         m.quotaTextWidth = std::ceil(StatusTypography::textWidth(*m.quotaText, font));
         m.quotaTextHeight = StatusTypography::textHeight(font);
     }
-    m.resourceWidth = measureResourceWidth(settings, metrics);
-    std::vector<bool> active;
-    active.reserve(apps.size());
-    for (const RunningAppItem& app : apps) active.push_back(app.isActive);
-    return layoutStatusImage(settings, m, active);
+    m.resourceWidth = measureResourceWidth(inputs);
+    return layoutStatusImage(inputs, m);
 }
 
 QImage renderCompositeStatusImage(const QuotaSettings& settings, const QuotaSnapshot& snapshot,
@@ -47,7 +39,8 @@ QImage renderCompositeStatusImage(const QuotaSettings& settings, const QuotaSnap
 QImage renderCompositeStatusImage(const QuotaSettings& settings, const QuotaSnapshot& snapshot,
                                   const SystemMetrics& metrics, const std::vector<RunningAppItem>& apps,
                                   const QPalette& palette) {
-    return renderCompositeStatusImage(StatusImageInputs::from(settings, snapshot, metrics, apps), palette);
+    return renderCompositeStatusImage(StatusImageInputs::from(settings, DisplayFigures::of(snapshot, metrics), apps),
+                                      palette);
 }
 
 QImage renderCompositeStatusImage(const StatusImageInputs& inputs) {
@@ -57,11 +50,8 @@ QImage renderCompositeStatusImage(const StatusImageInputs& inputs) {
 QImage renderCompositeStatusImage(const StatusImageInputs& inputs, const QPalette& palette) {
     // Drawn from the inputs alone: anything else the picture came to depend on would be missing
     // here too, and the comparison of inputs is what decides when the tray draws again.
-    const QuotaSettings settings = inputs.settings();
-    const QuotaSnapshot snapshot = inputs.snapshot();
-    const SystemMetrics metrics = inputs.metrics();
     const std::vector<RunningAppItem>& apps = inputs.apps.items;
-    const StatusImageLayout layout = measureStatusImage(settings, snapshot, metrics, apps);
+    const StatusImageLayout layout = measureStatusImage(inputs);
     const double H = StatusImageLayout::height;
     QImage image(static_cast<int>(layout.imageWidth * devicePixelRatio), static_cast<int>(H * devicePixelRatio),
                  QImage::Format_ARGB32_Premultiplied);
@@ -78,20 +68,20 @@ QImage renderCompositeStatusImage(const StatusImageInputs& inputs, const QPalett
     const StatusCanvas canvas(painter, H, palette);
     const QColor label = canvas.labelColor();
 
-    if (layout.mainIcon) drawMainIcon(canvas, *layout.mainIcon, settings, snapshot);
-    if (layout.quotaText && settings.showQuotaInBar) {
-        canvas.drawText(formatQuotaText(snapshot, settings.quotaBarFormat), *layout.quotaText,
+    if (layout.mainIcon) drawMainIcon(canvas, *layout.mainIcon, inputs);
+    if (layout.quotaText && inputs.showQuotaInBar) {
+        canvas.drawText(StatusFigures::formatQuotaText(inputs.figures, inputs.quotaBarFormat), *layout.quotaText,
                         StatusTypography::quotaTextFont(),
                         ViewColors::withAlpha(label, StatusTypography::quotaTextAlpha));
     }
-    if (layout.resources) drawResources(canvas, *layout.resources, settings, metrics);
+    if (layout.resources) drawResources(canvas, *layout.resources, inputs);
     if (layout.separator) canvas.fillRect(*layout.separator, ViewColors::withAlpha(label, 0.18));
     for (size_t i = 0; i < layout.apps.size() && i < apps.size(); ++i) {
         const StatusImageAppPlacement& place = layout.apps[i];
         canvas.drawImage(apps[i].icon, place.icon, place.opacity);
         if (place.focusDot) canvas.fillEllipse(*place.focusDot, ViewColors::withAlpha(label, 0.75));
     }
-    if (layout.fallbackRing) drawRingIcon(canvas, *layout.fallbackRing, snapshot);
+    if (layout.fallbackRing) drawRingIcon(canvas, *layout.fallbackRing, inputs.figures);
     return image;
 }
 

@@ -28,16 +28,15 @@ void drawSymbol(const StatusCanvas& canvas, const QRectF& rect, const QImage& sy
 
 }  // namespace
 
-void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSettings& settings,
-                  const QuotaSnapshot& snapshot) {
-    switch (settings.mainIconStyle) {
-        case MainIconStyle::quotaRing: drawRingIcon(canvas, rect, snapshot); return;
+void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const StatusImageInputs& inputs) {
+    switch (inputs.mainIconStyle) {
+        case MainIconStyle::quotaRing: drawRingIcon(canvas, rect, inputs.figures); return;
         case MainIconStyle::sfSymbol: {
             const double devicePixelRatio = canvas.painter().device()->devicePixelRatioF();
-            const QImage symbol = SymbolImages::image(settings.selectedSFSymbol, 0.85 * rect.width(),
+            const QImage symbol = SymbolImages::image(inputs.selectedSFSymbol, 0.85 * rect.width(),
                                                       FontWeight::semibold, Qt::black, devicePixelRatio);
             if (symbol.isNull()) {
-                drawRingIcon(canvas, rect, snapshot);
+                drawRingIcon(canvas, rect, inputs.figures);
                 return;
             }
             drawSymbol(canvas, rect, symbol);
@@ -45,13 +44,12 @@ void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSet
         }
         case MainIconStyle::customImage: {
             const double devicePixelRatio = canvas.painter().device()->devicePixelRatioF();
-            const QImage image =
-                readCustomIconImage(settings.customIconPath, (rect.size() * devicePixelRatio).toSize());
+            const QImage image = readCustomIconImage(inputs.customIconPath, (rect.size() * devicePixelRatio).toSize());
             if (image.isNull()) {
-                drawRingIcon(canvas, rect, snapshot);
+                drawRingIcon(canvas, rect, inputs.figures);
                 return;
             }
-            if (settings.customIconTemplate) {
+            if (inputs.customIconTemplate) {
                 canvas.drawImage(tintImage(image, canvas.labelColor()), rect, 1.0);
                 return;
             }

@@ -32,20 +32,21 @@ QColor miniBarColor(double value, const QColor& tint, const QPalette& palette) {
 
 double miniBarFillHeight(double value) { return barHeight * std::clamp(value, 0.12, 1.0); }
 
-double measureResourceWidth(const QuotaSettings& settings, const SystemMetrics& metrics) {
-    if (!settings.showResourcesInBar) return 0;
-    switch (settings.resourceBarStyle) {
+double measureResourceWidth(const StatusImageInputs& inputs) {
+    if (!inputs.showResourcesInBar) return 0;
+    const DisplayFigures& figures = inputs.figures;
+    switch (inputs.resourceBarStyle) {
         case ResourceBarStyle::compactStacked: {
             // Both lines are measured with the heavier font, so the width does not jump when
             // only the memory figure changes.
             const QFont font = StatusTypography::stackedCpuFont();
             const double widest =
-                std::max(StatusTypography::textWidth(StatusFigures::stackedCpuLine(metrics), font),
-                         StatusTypography::textWidth(StatusFigures::stackedMemoryLine(metrics), font));
+                std::max(StatusTypography::textWidth(StatusFigures::stackedCpuLine(figures), font),
+                         StatusTypography::textWidth(StatusFigures::stackedMemoryLine(figures), font));
             return std::ceil(widest) + 2;
         }
         case ResourceBarStyle::inlineText:
-            return std::ceil(StatusTypography::textWidth(StatusFigures::inlineResourceLine(metrics),
+            return std::ceil(StatusTypography::textWidth(StatusFigures::inlineResourceLine(figures),
                                                          StatusTypography::inlineResourceFont())) +
                    2;
         case ResourceBarStyle::miniBars: return 22;
@@ -53,17 +54,17 @@ double measureResourceWidth(const QuotaSettings& settings, const SystemMetrics& 
     return 0;
 }
 
-void drawResources(const StatusCanvas& canvas, const QRectF& rect, const QuotaSettings& settings,
-                   const SystemMetrics& metrics) {
+void drawResources(const StatusCanvas& canvas, const QRectF& rect, const StatusImageInputs& inputs) {
+    const DisplayFigures& figures = inputs.figures;
     const QColor label = canvas.labelColor();
     const double minX = rect.left();
     const double midY = rect.center().y();
-    switch (settings.resourceBarStyle) {
+    switch (inputs.resourceBarStyle) {
         case ResourceBarStyle::compactStacked: {
             const QFont cpuFont = StatusTypography::stackedCpuFont();
             const QFont memoryFont = StatusTypography::stackedMemoryFont();
-            const std::string cpu = StatusFigures::stackedCpuLine(metrics);
-            const std::string memory = StatusFigures::stackedMemoryLine(metrics);
+            const std::string cpu = StatusFigures::stackedCpuLine(figures);
+            const std::string memory = StatusFigures::stackedMemoryLine(figures);
             canvas.drawText(cpu,
                             QRectF(minX, midY - 0.5, StatusTypography::textWidth(cpu, cpuFont),
                                    StatusTypography::textHeight(cpuFont)),
@@ -76,7 +77,7 @@ void drawResources(const StatusCanvas& canvas, const QRectF& rect, const QuotaSe
         }
         case ResourceBarStyle::inlineText: {
             const QFont font = StatusTypography::inlineResourceFont();
-            const std::string line = StatusFigures::inlineResourceLine(metrics);
+            const std::string line = StatusFigures::inlineResourceLine(figures);
             const double h = StatusTypography::textHeight(font);
             canvas.drawText(line,
                             QRectF(minX, (rect.height() - h) / 2 - 0.5, StatusTypography::textWidth(line, font), h),
@@ -85,8 +86,8 @@ void drawResources(const StatusCanvas& canvas, const QRectF& rect, const QuotaSe
         }
         case ResourceBarStyle::miniBars: {
             const double bottom = (rect.height() - barHeight) / 2;
-            drawMiniBar(canvas, minX + 3, bottom, metrics.cpuUsageRatio, ViewColors::systemCyan(canvas.palette()));
-            drawMiniBar(canvas, minX + 12, bottom, StatusFigures::memoryRatio(metrics),
+            drawMiniBar(canvas, minX + 3, bottom, figures.cpuUsageRatio, ViewColors::systemCyan(canvas.palette()));
+            drawMiniBar(canvas, minX + 12, bottom, StatusFigures::memoryRatio(figures),
                         ViewColors::systemMint(canvas.palette()));
             return;
         }

@@ -15,7 +15,7 @@ QColor ringArcColor(double ratio, bool isOverQuota) {
     return ViewColors::srgb(0.12, 0.84, 0.68);
 }
 
-void drawRingIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSnapshot& snapshot) {
+void drawRingIcon(const StatusCanvas& canvas, const QRectF& rect, const DisplayFigures& figures) {
     QPainter& painter = canvas.painter();
     const QPointF centre = rect.center();
     const double width = rect.width();
@@ -28,16 +28,16 @@ void drawRingIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSna
     painter.setPen(QPen(ViewColors::withAlpha(canvas.labelColor(), 0.22), lineWidth));
     painter.drawPath(canvas.arc(centre, radius, 0, 360, false));
 
-    const double ratio = snapshot.remainingRatio >= 1 ? 1 : snapshot.remainingRatio;
+    const double ratio = figures.remainingRatio >= 1 ? 1 : figures.remainingRatio;
     if (ratio > 0.01) {
-        QPen pen(ringArcColor(ratio, snapshot.isOverQuota), lineWidth);
+        QPen pen(ringArcColor(ratio, figures.isOverQuota), lineWidth);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         painter.drawPath(canvas.arc(centre, radius, 90, 90 - 360 * ratio, true));
     }
     painter.restore();
 
-    if (snapshot.isActivelyRunning) {
+    if (figures.isActivelyRunning) {
         const double d = std::max(0.2 * width, 2.6);
         canvas.fillEllipse(QRectF(centre.x() - d / 2, centre.y() - d / 2, d, d), ViewColors::srgb(0.18, 0.68, 0.98));
     }

@@ -4,9 +4,8 @@
 #include <QImage>
 #include <QRectF>
 
-#include "model/QuotaSettings.h"
-#include "model/QuotaSnapshot.h"
-#include "model/SystemMetrics.h"
+#include "model/DisplayFigures.h"
+#include "statusimage/StatusImageInputs.h"
 
 namespace halvorn {
 
@@ -14,20 +13,18 @@ class StatusCanvas;
 
 // The parts of the status image. Each draws inside `rect`, given in the image's y-up coordinates.
 
-// The quota ring, a symbol or the user's image, by the settings' main icon style; whatever
-// cannot be drawn (unknown symbol, missing or unreadable image) shows the quota ring instead.
-void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSettings& settings,
-                  const QuotaSnapshot& snapshot);
+// The quota ring, a symbol or the user's image, by the main icon style; whatever cannot be drawn
+// (unknown symbol, missing or unreadable image) shows the quota ring instead.
+void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const StatusImageInputs& inputs);
 
 // Track, remaining-quota arc from twelve o'clock clockwise, and the activity dot.
-void drawRingIcon(const StatusCanvas& canvas, const QRectF& rect, const QuotaSnapshot& snapshot);
+void drawRingIcon(const StatusCanvas& canvas, const QRectF& rect, const DisplayFigures& figures);
 
 // CPU and memory as two stacked lines, one inline line or two mini bars.
-void drawResources(const StatusCanvas& canvas, const QRectF& rect, const QuotaSettings& settings,
-                   const SystemMetrics& metrics);
+void drawResources(const StatusCanvas& canvas, const QRectF& rect, const StatusImageInputs& inputs);
 
 // The width the resource read-out needs; 0 when it is hidden.
-double measureResourceWidth(const QuotaSettings& settings, const SystemMetrics& metrics);
+double measureResourceWidth(const StatusImageInputs& inputs);
 
 // The quota ring's arc colour: red when over quota or below 0.2, amber up to 0.5, else green.
 QColor ringArcColor(double ratio, bool isOverQuota);

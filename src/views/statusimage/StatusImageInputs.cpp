@@ -4,20 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "model/StatusFigures.h"
 
 namespace halvorn {
 
-bool PercentFigure::operator==(const PercentFigure& other) const {
-    return StatusFigures::roundedPercent(ratio) == StatusFigures::roundedPercent(other.ratio);
-}
-
-bool MemoryFigure::operator==(const MemoryFigure& other) const {
-    const auto percent = [](const MemoryFigure& m) {
-        return StatusFigures::memoryPercent(SystemMetrics{Instant{}, 0, m.usedBytes, m.totalBytes});
+bool PictureFigures::operator==(const PictureFigures& other) const {
+    const auto shown = [](const PictureFigures& f) {
+        return std::tuple(StatusFigures::remainingPercent(f), f.actualTokens5h, f.isOverQuota, f.isActivelyRunning,
+                          StatusFigures::cpuPercent(f), StatusFigures::memoryPercent(f));
     };
-    return percent(*this) == percent(other);
+    return shown(*this) == shown(other);
 }
 
 bool PointSize::operator==(const PointSize& other) const { return std::round(points) == std::round(other.points); }
@@ -35,8 +33,8 @@ bool BarApps::operator==(const BarApps& other) const {
         [](const RunningAppItem& a, const RunningAppItem& b) { return a.id == b.id && a.isActive == b.isActive; });
 }
 
-StatusImageInputs StatusImageInputs::from(const QuotaSettings& settings, const QuotaSnapshot& snapshot,
-                                          const SystemMetrics& metrics, const std::vector<RunningAppItem>& apps) {
+StatusImageInputs StatusImageInputs::from(const QuotaSettings& settings, const DisplayFigures& figures,
+                                          const std::vector<RunningAppItem>& apps) {
     StatusImageInputs in;
     in.iconSize = {settings.clampedIconSize()};
     in.barDensity = settings.barDensity;
@@ -52,48 +50,9 @@ StatusImageInputs StatusImageInputs::from(const QuotaSettings& settings, const Q
     in.quotaBarFormat = settings.quotaBarFormat;
     in.showResourcesInBar = settings.showResourcesInBar;
     in.resourceBarStyle = settings.resourceBarStyle;
-    in.remainingRatio = {snapshot.remainingRatio};
-    in.actualTokens5h = StatusFigures::actualTokens5h(snapshot);
-    in.isOverQuota = snapshot.isOverQuota;
-    in.isActivelyRunning = snapshot.isActivelyRunning;
-    in.cpuUsageRatio = {metrics.cpuUsageRatio};
-    in.memory = {metrics.memoryUsedBytes, metrics.memoryTotalBytes};
+    in.figures = {figures};
     in.apps = {apps};
     return in;
-}
-
-QuotaSettings StatusImageInputs::settings() const {
-    QuotaSettings s;
-    s.iconSize = iconSize.points;
-    s.barDensity = barDensity;
-    s.showMainIcon = showMainIcon;
-    s.mainIconStyle = mainIconStyle;
-    s.selectedSFSymbol = selectedSFSymbol;
-    s.customIconPath = customIconPath;
-    s.customIconTemplate = customIconTemplate;
-    s.showQuotaInBar = showQuotaInBar;
-    s.quotaBarFormat = quotaBarFormat;
-    s.showResourcesInBar = showResourcesInBar;
-    s.resourceBarStyle = resourceBarStyle;
-    return s;
-}
-
-QuotaSnapshot StatusImageInputs::snapshot() const {
-    QuotaSnapshot q = QuotaSnapshot::empty();
-    q.remainingRatio = remainingRatio.ratio;
-    q.totals5h = TokenTotals{};
-    q.totals5h.inputTokens = actualTokens5h;
-    q.isOverQuota = isOverQuota;
-    q.isActivelyRunning = isActivelyRunning;
-    return q;
-}
-
-SystemMetrics StatusImageInputs::metrics() const {
-    SystemMetrics m = SystemMetrics::empty();
-    m.cpuUsageRatio = cpuUsageRatio.ratio;
-    m.memoryUsedBytes = memory.usedBytes;
-    m.memoryTotalBytes = memory.totalBytes;
-    return m;
 }
 
 }  // namespace halvorn

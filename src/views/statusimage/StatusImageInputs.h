@@ -6,23 +6,17 @@
 #include <vector>
 
 #include "RunningAppItem.h"
+#include "model/DisplayFigures.h"
 #include "model/QuotaSettings.h"
-#include "model/QuotaSnapshot.h"
-#include "model/SystemMetrics.h"
 
 namespace halvorn {
 
-// A ratio that the picture shows as a whole percent: equal when the percents are.
-struct PercentFigure {
-    double ratio = 0;
-    bool operator==(const PercentFigure& other) const;
-};
-
-// Memory in use, shown as a percent of the total.
-struct MemoryFigure {
-    uint64_t usedBytes = 0;
-    uint64_t totalBytes = 0;
-    bool operator==(const MemoryFigure& other) const;
+// The figures the picture is drawn from. Two compare equal when the picture shows the same of
+// them: the remaining, CPU and memory whole percents, the window's tokens, and whether the quota is
+// over and a step is running. The figures it does not show (burn rate, recovery, ...) never draw
+// it again.
+struct PictureFigures : DisplayFigures {
+    bool operator==(const PictureFigures& other) const;
 };
 
 // A size the picture is compared at to whole points.
@@ -49,9 +43,9 @@ struct BarApps {
     bool operator==(const BarApps& other) const;
 };
 
-// Everything the status picture is drawn from, and nothing else: the renderer reads its inputs
-// only through this value, and two values compare equal exactly when the pictures they give show
-// the same figures (percents, whole points, token counts, applications by id and focus). The tray
+// Everything the status picture is drawn from, and nothing else: the measuring and drawing
+// functions read only this value, and two values compare equal exactly when the pictures they
+// give show the same figures (percents, whole points, token counts, applications by id and focus). The tray
 // keeps the value of the picture it shows and draws again only when a new one differs, so a field
 // the picture starts to use cannot be left out of that comparison.
 struct StatusImageInputs {
@@ -68,26 +62,13 @@ struct StatusImageInputs {
     bool showResourcesInBar = true;
     ResourceBarStyle resourceBarStyle = ResourceBarStyle::compactStacked;
 
-    PercentFigure remainingRatio;
-    int64_t actualTokens5h = 0;
-    bool isOverQuota = false;
-    bool isActivelyRunning = false;
-
-    PercentFigure cpuUsageRatio;
-    MemoryFigure memory;
-
+    PictureFigures figures;
     BarApps apps;
 
     bool operator==(const StatusImageInputs&) const = default;
 
-    static StatusImageInputs from(const QuotaSettings& settings, const QuotaSnapshot& snapshot,
-                                  const SystemMetrics& metrics, const std::vector<RunningAppItem>& apps);
-
-    // The records again, holding these inputs and defaults everywhere else: what the drawing
-    // functions are given.
-    QuotaSettings settings() const;
-    QuotaSnapshot snapshot() const;
-    SystemMetrics metrics() const;
+    static StatusImageInputs from(const QuotaSettings& settings, const DisplayFigures& figures,
+                                  const std::vector<RunningAppItem>& apps);
 };
 
 }  // namespace halvorn

@@ -6,16 +6,16 @@
 
 namespace halvorn {
 
-StatusImageLayout layoutStatusImage(const QuotaSettings& settings, const StatusImageMeasurements& m,
-                                    const std::vector<bool>& appIsActive) {
+StatusImageLayout layoutStatusImage(const StatusImageInputs& inputs, const StatusImageMeasurements& m) {
     StatusImageLayout layout;
     const double H = StatusImageLayout::height;
-    const double S = settings.clampedIconSize();
-    const double G = itemSpacing(settings.barDensity);
-    const double A = appIconSpacing(settings.barDensity);
+    const double S = inputs.iconSize.points;
+    const double G = itemSpacing(inputs.barDensity);
+    const double A = appIconSpacing(inputs.barDensity);
     const double T = m.quotaText ? m.quotaTextWidth : 0;
     const double R = m.resourceWidth;
-    const size_t n = appIsActive.size();
+    const std::vector<RunningAppItem>& apps = inputs.apps.items;
+    const size_t n = apps.size();
     const double P = n == 0 ? 0 : static_cast<double>(n) * S + static_cast<double>(n - 1) * A;
     layout.iconSize = S;
     layout.itemSpacing = G;
@@ -23,7 +23,7 @@ StatusImageLayout layoutStatusImage(const QuotaSettings& settings, const StatusI
     layout.appStripWidth = P;
 
     auto& segments = layout.segmentWidths;
-    if (settings.showMainIcon) segments.push_back(S);
+    if (inputs.showMainIcon) segments.push_back(S);
     if (T > 0) segments.push_back(T);
     if (R > 0) segments.push_back(R);
     if (P > 0) {
@@ -42,25 +42,25 @@ StatusImageLayout layoutStatusImage(const QuotaSettings& settings, const StatusI
     const QRectF iconSquare(2, (H - S) / 2, S, S);
     double x = 2;
     bool drewSomething = false;
-    if (settings.showMainIcon) {
+    if (inputs.showMainIcon) {
         layout.mainIcon = iconSquare;
         x = 2 + S;
     }
     if (T > 0) {
         const double h = m.quotaTextHeight;
-        const double start = settings.showMainIcon ? x + G : x;
+        const double start = inputs.showMainIcon ? x + G : x;
         layout.quotaText = QRectF(start, (H - h) / 2 - 0.5, T, h);
         x = start + T;
         drewSomething = true;
-        if (settings.showResourcesInBar && R > 0) {
+        if (inputs.showResourcesInBar && R > 0) {
             x += G;
             layout.resources = QRectF(x, 0, R, H);
             x += R;
         }
     } else {
-        drewSomething = settings.showMainIcon;
-        if (settings.showResourcesInBar && R > 0) {
-            if (settings.showMainIcon) x += G;
+        drewSomething = inputs.showMainIcon;
+        if (inputs.showResourcesInBar && R > 0) {
+            if (inputs.showMainIcon) x += G;
             layout.resources = QRectF(x, 0, R, H);
             x += R;
             drewSomething = true;
@@ -72,7 +72,7 @@ StatusImageLayout layoutStatusImage(const QuotaSettings& settings, const StatusI
             x += G + 1 + G;
         }
         for (size_t i = 0; i < n; ++i) {
-            const bool active = appIsActive[i];
+            const bool active = apps[i].isActive;
             const double y = (H - S) / 2 + (active ? 1 : 0);
             StatusImageAppPlacement app{QRectF(x, y, S, S), active ? 1.0 : 0.85, std::nullopt};
             if (active) app.focusDot = QRectF(x + S / 2 - 1.3, std::max(y - 3.2, 0.5), 2.6, 2.6);
@@ -80,7 +80,7 @@ StatusImageLayout layoutStatusImage(const QuotaSettings& settings, const StatusI
             x += S + (i + 1 < n ? A : 0);
         }
     }
-    if (T == 0 && !settings.showMainIcon && R == 0 && n == 0) layout.fallbackRing = iconSquare;
+    if (T == 0 && !inputs.showMainIcon && R == 0 && n == 0) layout.fallbackRing = iconSquare;
     return layout;
 }
 

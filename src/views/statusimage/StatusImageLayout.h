@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include "model/QuotaSettings.h"
+#include "statusimage/StatusImageInputs.h"
 
 namespace halvorn {
 
@@ -46,8 +47,7 @@ struct StatusImageLayout {
     std::optional<QRectF> fallbackRing;  // only when nothing else would be drawn
 };
 
-// `appIsActive` holds one flag per application in the bar, in order.
-StatusImageLayout layoutStatusImage(const QuotaSettings& settings, const StatusImageMeasurements& measurements,
-                                    const std::vector<bool>& appIsActive);
+// The applications are the inputs' bar applications, in order.
+StatusImageLayout layoutStatusImage(const StatusImageInputs& inputs, const StatusImageMeasurements& measurements);
 
 }  // namespace halvorn

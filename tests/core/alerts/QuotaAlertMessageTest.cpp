@@ -29,7 +29,9 @@ TEST(QuotaAlertMessageTest, TitlesAndBodiesOfEachAlert) {
         {QuotaAlert::recovered, back, std::nullopt, {"额度已恢复", "剩余 55% · 按当前速度 5 小时内不会用尽"}},
     };
     for (const auto& c : cases) {
-        const QuotaAlertMessage message = quotaAlertMessage(c.alert, c.snapshot, c.secondsUntilLimit);
+        QuotaSnapshot snapshot = c.snapshot;
+        snapshot.secondsUntilLimit = c.secondsUntilLimit;
+        const QuotaAlertMessage message = quotaAlertMessage(c.alert, snapshot);
         EXPECT_EQ(message.title, c.message.title);
         EXPECT_EQ(message.body, c.message.body);
     }

@@ -51,8 +51,9 @@ TEST(StatusFiguresTest, QuotaTextsOfTheBarAndTheCapsule) {
         {QuotaBarFormat::both, "73%\u00B71.20M", "73% \u00B7 1.20M"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(StatusFigures::formatQuotaText(snapshot, c.format), c.bar);
-        EXPECT_EQ(StatusFigures::formattedQuota(snapshot, c.format), c.capsule);
+        const DisplayFigures figures = DisplayFigures::of(snapshot, SystemMetrics{});
+        EXPECT_EQ(StatusFigures::formatQuotaText(figures, c.format), c.bar);
+        EXPECT_EQ(StatusFigures::formattedQuota(figures, c.format), c.capsule);
     }
 }
 

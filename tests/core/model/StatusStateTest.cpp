@@ -27,7 +27,8 @@ StatusState sampleState() {
     snapshot.totals5h.outputTokens = 651000;
     snapshot.totals5h.cacheReadTokens = 9000000;  // never counted
     const SystemMetrics metrics = SystemMetrics::make(when, 0.125, 8000000000, 16000000000);
-    return makeStatusState(snapshot, metrics, 3600.0, when, 4242);
+    snapshot.secondsUntilLimit = 3600.0;
+    return makeStatusState(snapshot, metrics, when, 4242);
 }
 
 TEST(StatusStateTest, EncodesEveryFigureOnOneLineWithSortedKeys) {
@@ -78,8 +79,8 @@ TEST(StatusStateTest, AbsentFiguresAreNullAndTheWholePercentsRoundAsShown) {
     };
     for (const auto& c : cases) {
         StatusState state;
-        state.remainingRatio = c.remainingRatio;
-        state.usedRatio = c.usedRatio;
+        state.figures.remainingRatio = c.remainingRatio;
+        state.figures.usedRatio = c.usedRatio;
         state.updatedAt = when;
         const Json document = Json::parse(*encodeStatusState(state));
         EXPECT_EQ(document["remainingPercent"], c.remainingPercent) << c.remainingRatio;
@@ -175,12 +176,26 @@ TEST(StatusLineTest, TextFollowsTheBarSettings) {
         {settingsWith(false, both, true, miniBars), "CPU 13% \u00B7 RAM 50%"},
         {settingsWith(false, actualTokens, false, compactStacked), "73%"},  // never empty
     };
-    for (const auto& c : cases) EXPECT_EQ(StatusLine::text(state, c.settings), c.text);
+    for (const auto& c : cases) EXPECT_EQ(StatusLine::text(state.figures, c.settings), c.text);
+}
+
+TEST(StatusLineTest, BesideAPictureTheLineFollowsTheSameRulesButMayBeEmpty) {
+    const DisplayFigures figures = sampleState().figures;
+    QuotaSettings settings;
+    settings.quotaBarFormat = QuotaBarFormat::both;
+    settings.resourceBarStyle = ResourceBarStyle::inlineText;
+    using StatusLine::Placement;
+    EXPECT_EQ(StatusLine::text(figures, settings, Placement::besidePicture), StatusLine::text(figures, settings));
+    EXPECT_EQ(StatusLine::text(figures, settings, Placement::besidePicture), "73%\u00B72.65M CPU 13% \u00B7 RAM 50%");
+    settings.showQuotaInBar = false;
+    settings.showResourcesInBar = false;
+    EXPECT_EQ(StatusLine::text(figures, settings, Placement::besidePicture), "") << "the picture shows the ring";
+    EXPECT_EQ(StatusLine::text(figures, settings), "73%");
 }
 
 TEST(StatusLineTest, WaybarLineCarriesTextTooltipClassAndPercentage) {
     StatusState state = sampleState();
-    const std::string line = StatusLine::waybar(state, QuotaSettings{});
+    const std::string line = StatusLine::waybar(state.figures, QuotaSettings{});
     EXPECT_EQ(line.find('\n'), std::string::npos) << "one line; the tooltip's breaks are escaped";
     const Json module = Json::parse(line);
     EXPECT_EQ(module["text"], "73% C 13% M 50%");
@@ -190,11 +205,11 @@ TEST(StatusLineTest, WaybarLineCarriesTextTooltipClassAndPercentage) {
               "剩余 73% · 充沛 · 已校准\n5 小时已用 2.65M / 10.0M\n速度 1.3K/分钟\n回血 10m · 全部恢复 2h 5m\n"
               "按当前速度约 1h 0m 后用尽\nCPU 13% · RAM 50%");
 
-    state.isOverQuota = true;
-    state.remainingRatio = 0;
-    state.nextRecoveryInSeconds.reset();
-    state.secondsUntilLimit = 0;
-    const Json over = Json::parse(StatusLine::waybar(state, QuotaSettings{}));
+    state.figures.isOverQuota = true;
+    state.figures.remainingRatio = 0;
+    state.figures.nextRecoveryInSeconds.reset();
+    state.figures.secondsUntilLimit = 0;
+    const Json over = Json::parse(StatusLine::waybar(state.figures, QuotaSettings{}));
     EXPECT_EQ(over["class"], "over-quota");
     EXPECT_EQ(over["percentage"], 0);
     EXPECT_EQ(over["tooltip"].get<std::string>().find("回血"), std::string::npos);

@@ -18,6 +18,7 @@
 #include "StatusBarController.h"
 #include "StoreHarness.h"
 #include "TemporaryDirectory.h"
+#include "output/StatusLine.h"
 #include "sni/DBusMenuTypes.h"
 #include "sni/DevicePixels.h"
 #include "sni/StatusNotifierItem.h"
@@ -196,13 +197,13 @@ TEST_F(StatusNotifierItemBusTest, PublishesWhatEachHostShows) {
         bool figuresInToolTip;
         bool popoverEntry;  // the menu leads with "显示额度面板"
     } cases[] = {
-        {"gnome-shell", false, "73%·1.2M  C 37% M 69%", false, true},
+        {"gnome-shell", false, "73%·1.2M C 37% M 69%", false, true},
         {"waybar", true, "", false, false},
         {"xfce4-panel", false, "", true, false},
         {"plasmashell", false, "", true, false},
     };
-    const QString text = QStringLiteral("Halvorn · 左键查看状态，右键打开快捷菜单");
-    const QString figures = QStringLiteral("73% · 950 · CPU 12% · 内存 64%");
+    const QString text = QStringLiteral("左键查看状态，右键打开快捷菜单");
+    const QString figures = QStringLiteral("剩余 73% · 充沛\nCPU 12% · RAM 64%");
     const StatusMenu menu{{1, "打开"}, {2, QString(), true}, {3, "退出"}};
 
     for (const auto& c : cases) {
@@ -212,8 +213,8 @@ TEST_F(StatusNotifierItemBusTest, PublishesWhatEachHostShows) {
         std::vector<bool> shown;
         QObject::connect(&item, &StatusNotifierItem::shownChanged, [&](bool v) { shown.push_back(v); });
         item.setPictures(widePicture(), squarePicture());
-        item.setToolTip(text, figures);
-        item.setLabel(QStringLiteral("73%·1.2M  C 37% M 69%"));
+        item.setToolTip({QStringLiteral("Halvorn"), text, figures});
+        item.setLabel(QStringLiteral("73%·1.2M C 37% M 69%"));
         item.setMenu(menu);
         ASSERT_TRUE(waitUntil([&] { return registered(item.serviceName()); })) << "the item registers";
         ASSERT_TRUE(waitUntil([&] { return item.isShown(); }));
@@ -242,6 +243,7 @@ TEST_F(StatusNotifierItemBusTest, PublishesWhatEachHostShows) {
         EXPECT_EQ(signature, "(sa(iiay)ss)");
         EXPECT_EQ(toolTip.title, "Halvorn");
         EXPECT_TRUE(toolTip.description.startsWith(text));
+        EXPECT_FALSE(toolTip.description.contains("Halvorn")) << "the host shows the title above it";
         EXPECT_EQ(toolTip.description.contains(figures), c.figuresInToolTip);
 
         ASSERT_EQ(pixmaps.size(), 2);
@@ -504,7 +506,9 @@ TEST_F(StatusItemOnBusTest, GnomeGetsTheLabelAndAMenuEntryForThePopover) {
     start("gnome-shell");
     refresh();
     EXPECT_EQ(itemProperty(service, "XAyatanaLabel").toString(),
-              StatusBarController::labelText(store->settings(), store->snapshot(), store->systemMetrics()));
+              QString::fromStdString(
+                  StatusLine::text(DisplayFigures::of(store->snapshot(), store->systemMetrics()), store->settings())))
+        << "the `--status` line";
     EXPECT_FALSE(itemProperty(service, "XAyatanaLabel").toString().isEmpty());
     const auto pixmaps = pixmapsOf(itemProperty(service, "IconPixmap"));
     ASSERT_EQ(pixmaps.size(), 2);
@@ -519,6 +523,19 @@ TEST_F(StatusItemOnBusTest, GnomeGetsTheLabelAndAMenuEntryForThePopover) {
     EXPECT_EQ(menuLayout(service).mid(0, 3), (QStringList{"1000:显示额度面板", "1001:-", "1:打开 Halvorn 控制台…"}));
     clickMenu(service, StatusNotifierItem::popoverEntryId);
     EXPECT_TRUE(waitUntil([&] { return controller->popover() && controller->popover()->isVisible(); }));
+}
+
+// The host draws the tooltip's title above its text: the text does not name the program again,
+// and for a square cell it carries the figures as `--status` words them.
+TEST_F(StatusItemOnBusTest, TheTooltipNamesTheProgramOnceAndCarriesTheStatusFigures) {
+    start("xfce4-panel");
+    refresh();
+    const sni::ToolTip tip = toolTipOf(itemProperty(service, "ToolTip"));
+    EXPECT_EQ(tip.title, "Halvorn");
+    EXPECT_EQ(
+        tip.description,
+        QStringLiteral("左键查看状态，右键打开快捷菜单\n") +
+            QString::fromStdString(StatusLine::tooltip(DisplayFigures::of(store->snapshot(), store->systemMetrics()))));
 }
 
 TEST_F(StatusItemOnBusTest, ActivateTogglesThePopoverAndContextMenuOpensTheMenu) {

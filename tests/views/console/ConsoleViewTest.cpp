@@ -319,9 +319,9 @@ TEST_F(ConsoleTest, SummaryTellsTheTimeToTheLimitOfEachPublishedSnapshot) {
     fixture.addConversation("大量", 9'400'000, 0, 0, 60);
     fixture.now = fixture.now + 1;
     fixture.refresh();
-    ASSERT_TRUE(fixture.store->secondsUntilLimit().has_value());
+    ASSERT_TRUE(fixture.store->snapshot().secondsUntilLimit.has_value());
     EXPECT_EQ(quota().timeToLimitLine()->text(),
-              QString::fromStdString(StatusFigures::timeToLimitText(fixture.store->secondsUntilLimit())));
+              QString::fromStdString(StatusFigures::timeToLimitText(fixture.store->snapshot().secondsUntilLimit)));
     EXPECT_TRUE(quota().timeToLimitLine()->text().startsWith(QStringLiteral("按当前速度约 ")));
     fixture.store->syncRemainingPercentage(0);
     EXPECT_EQ(quota().timeToLimitLine()->text(), QStringLiteral("额度已用尽"));

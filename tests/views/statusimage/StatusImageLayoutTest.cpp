@@ -5,6 +5,17 @@
 namespace halvorn {
 namespace {
 
+// The picture's inputs for `settings`, with one bar application per flag (active or not).
+StatusImageInputs inputsOf(const QuotaSettings& settings, const std::vector<bool>& appIsActive) {
+    std::vector<RunningAppItem> apps;
+    for (const bool active : appIsActive) {
+        RunningAppItem app;
+        app.isActive = active;
+        apps.push_back(app);
+    }
+    return StatusImageInputs::from(settings, DisplayFigures{}, apps);
+}
+
 QuotaSettings iconOnly(double iconSize = 16) {
     QuotaSettings settings;
     settings.iconSize = iconSize;
@@ -14,7 +25,7 @@ QuotaSettings iconOnly(double iconSize = 16) {
 }
 
 TEST(StatusImageLayout, WorkedLayoutWithTwoApplicationsTheSecondActive) {
-    const StatusImageLayout layout = layoutStatusImage(iconOnly(), {}, {false, true});
+    const StatusImageLayout layout = layoutStatusImage(inputsOf(iconOnly(), {false, true}), {});
     EXPECT_EQ(layout.segmentWidths, (std::vector<double>{16, 1, 36}));
     EXPECT_DOUBLE_EQ(layout.width, 69);
     EXPECT_EQ(layout.imageWidth, 69);
@@ -35,7 +46,7 @@ TEST(StatusImageLayout, WorkedLayoutWithTwoApplicationsTheSecondActive) {
 TEST(StatusImageLayout, AllOffFallsBackToTheRing) {
     QuotaSettings settings = iconOnly();
     settings.showMainIcon = false;
-    const StatusImageLayout layout = layoutStatusImage(settings, {}, {});
+    const StatusImageLayout layout = layoutStatusImage(inputsOf(settings, {}), {});
     EXPECT_DOUBLE_EQ(layout.width, 20);
     EXPECT_EQ(layout.imageWidth, 20);
     EXPECT_FALSE(layout.mainIcon);
@@ -49,7 +60,7 @@ TEST(StatusImageLayout, IconSizeIsClampedAndWidthNeverBelow18) {
         double width;
     };
     for (const Case& c : {Case{30, 22, 26}, Case{5, 12, 18}, Case{12, 12, 18}, Case{16, 16, 20}}) {
-        const StatusImageLayout layout = layoutStatusImage(iconOnly(c.iconSize), {}, {});
+        const StatusImageLayout layout = layoutStatusImage(inputsOf(iconOnly(c.iconSize), {}), {});
         EXPECT_DOUBLE_EQ(layout.iconSize, c.S) << c.iconSize;
         EXPECT_DOUBLE_EQ(layout.width, c.width) << c.iconSize;
         EXPECT_EQ(layout.mainIcon, QRectF(2, (22 - c.S) / 2, c.S, c.S)) << c.iconSize;
@@ -59,7 +70,7 @@ TEST(StatusImageLayout, IconSizeIsClampedAndWidthNeverBelow18) {
 TEST(StatusImageLayout, TextAndResourcesFollowTheCursor) {
     QuotaSettings settings;  // main icon, text and resources on; regular spacing
     StatusImageMeasurements m{std::string("73%"), 25, 14, 30};
-    StatusImageLayout layout = layoutStatusImage(settings, m, {true});
+    StatusImageLayout layout = layoutStatusImage(inputsOf(settings, {true}), m);
     EXPECT_EQ(layout.quotaText, QRectF(24, (22 - 14) / 2.0 - 0.5, 25, 14));
     EXPECT_EQ(layout.resources, QRectF(55, 0, 30, 22));
     EXPECT_EQ(layout.separator, QRectF(91, 5, 1, 12));
@@ -68,10 +79,10 @@ TEST(StatusImageLayout, TextAndResourcesFollowTheCursor) {
 
     // Without the main icon the text, or else the resources, start at the margin.
     settings.showMainIcon = false;
-    layout = layoutStatusImage(settings, m, {});
+    layout = layoutStatusImage(inputsOf(settings, {}), m);
     EXPECT_EQ(layout.quotaText->x(), 2);
     EXPECT_EQ(layout.resources->x(), 2 + 25 + 6);
-    layout = layoutStatusImage(settings, {std::nullopt, 0, 0, 30}, {});
+    layout = layoutStatusImage(inputsOf(settings, {}), {std::nullopt, 0, 0, 30});
     EXPECT_EQ(layout.resources->x(), 2);
     EXPECT_FALSE(layout.fallbackRing);
 }
@@ -79,7 +90,7 @@ TEST(StatusImageLayout, TextAndResourcesFollowTheCursor) {
 TEST(StatusImageLayout, DensitySetsBothSpacings) {
     QuotaSettings settings = iconOnly();
     settings.barDensity = BarDensity::compact;
-    StatusImageLayout layout = layoutStatusImage(settings, {}, {false, false, false});
+    StatusImageLayout layout = layoutStatusImage(inputsOf(settings, {false, false, false}), {});
     EXPECT_DOUBLE_EQ(layout.appStripWidth, 3 * 16 + 2 * 2.5);
     EXPECT_DOUBLE_EQ(layout.apps[1].icon.x() - layout.apps[0].icon.x(), 18.5);
     EXPECT_DOUBLE_EQ(layout.width, 16 + 1 + 53 + 2 * 4 + 4);
@@ -88,7 +99,7 @@ TEST(StatusImageLayout, DensitySetsBothSpacings) {
     // Applications alone: no separator, and the strip starts at the margin.
     settings.showMainIcon = false;
     settings.barDensity = BarDensity::relaxed;
-    layout = layoutStatusImage(settings, {}, {true});
+    layout = layoutStatusImage(inputsOf(settings, {true}), {});
     EXPECT_FALSE(layout.separator);
     EXPECT_EQ(layout.apps[0].icon, QRectF(2, 4, 16, 16));
     EXPECT_DOUBLE_EQ(layout.width, 20);

@@ -161,6 +161,9 @@ TEST(StatusImageRender, QuotaTextForms) {
     snapshot.totals5h.inputTokens = 1000000;
     snapshot.totals5h.outputTokens = 234567;
     snapshot.totals5h.cacheReadTokens = 9000000;  // never counted
+    const auto formatQuotaText = [](const QuotaSnapshot& s, QuotaBarFormat format) {
+        return StatusFigures::formatQuotaText(DisplayFigures::of(s, SystemMetrics::empty()), format);
+    };
     EXPECT_EQ(formatQuotaText(snapshot, QuotaBarFormat::remainingPercent), "73%");
     EXPECT_EQ(formatQuotaText(snapshot, QuotaBarFormat::actualTokens), "1.23M");
     EXPECT_EQ(formatQuotaText(snapshot, QuotaBarFormat::both), "73%\u00B71.23M");
@@ -168,27 +171,31 @@ TEST(StatusImageRender, QuotaTextForms) {
 }
 
 TEST(StatusImageRender, ResourceTextsAndWidths) {
-    const SystemMetrics metrics = SystemMetrics::make(Instant{}, 0.125, 0, 0);
-    EXPECT_EQ(StatusFigures::stackedCpuLine(metrics), "C 13%");
-    EXPECT_EQ(StatusFigures::stackedMemoryLine(metrics), "M 0%");
-    EXPECT_EQ(StatusFigures::inlineResourceLine(metrics), "CPU 13% \u00B7 RAM 0%");
+    const DisplayFigures figures = DisplayFigures::of(snapshotWith(1), SystemMetrics::make(Instant{}, 0.125, 0, 0));
+    EXPECT_EQ(StatusFigures::stackedCpuLine(figures), "C 13%");
+    EXPECT_EQ(StatusFigures::stackedMemoryLine(figures), "M 0%");
+    EXPECT_EQ(StatusFigures::inlineResourceLine(figures), "CPU 13% \u00B7 RAM 0%");
+    const auto measureResourceWidth = [&](const QuotaSettings& settings) {
+        return halvorn::measureResourceWidth(StatusImageInputs::from(settings, figures, {}));
+    };
     QuotaSettings settings;
     settings.resourceBarStyle = ResourceBarStyle::miniBars;
-    EXPECT_EQ(measureResourceWidth(settings, metrics), 22);
+    EXPECT_EQ(measureResourceWidth(settings), 22);
     settings.resourceBarStyle = ResourceBarStyle::compactStacked;
-    const double stacked = measureResourceWidth(settings, metrics);
+    const double stacked = measureResourceWidth(settings);
     EXPECT_EQ(stacked, std::floor(stacked));
     EXPECT_GT(stacked, 15);
     settings.resourceBarStyle = ResourceBarStyle::inlineText;
-    EXPECT_GT(measureResourceWidth(settings, metrics), stacked);
+    EXPECT_GT(measureResourceWidth(settings), stacked);
     settings.showResourcesInBar = false;
-    EXPECT_EQ(measureResourceWidth(settings, metrics), 0);
+    EXPECT_EQ(measureResourceWidth(settings), 0);
 }
 
 TEST(StatusImageRender, WidthFollowsTheMeasuredText) {
     QuotaSettings settings;
     settings.showResourcesInBar = false;
-    const StatusImageLayout layout = measureStatusImage(settings, snapshotWith(0.73), SystemMetrics::empty(), {});
+    const StatusImageLayout layout = measureStatusImage(
+        StatusImageInputs::from(settings, DisplayFigures::of(snapshotWith(0.73), SystemMetrics::empty()), {}));
     ASSERT_TRUE(layout.quotaText);
     EXPECT_GT(layout.quotaText->width(), 15);
     EXPECT_EQ(layout.imageWidth, static_cast<int>(std::ceil(16 + layout.quotaText->width() + 6 + 4)));
