@@ -9,12 +9,12 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include "SymbolImages.h"
 #include "ViewColors.h"
 #include "components/GlidingSegmentedControl.h"
 #include "components/MainIconPreviewBadge.h"
 #include "popover/StatusPopoverView.h"
 #include "statusimage/CompositeStatusImage.h"
+#include "symbols/SymbolImages.h"
 #include "views/popover/PopoverFixture.h"
 
 namespace halvorn {

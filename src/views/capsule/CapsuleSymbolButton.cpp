@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "SymbolImages.h"
 #include "ViewColors.h"
+#include "symbols/SymbolImages.h"
 
 namespace halvorn {
 

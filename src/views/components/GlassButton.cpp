@@ -6,9 +6,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "SymbolImages.h"
 #include "ViewColors.h"
 #include "components/GlassStyle.h"
+#include "symbols/SymbolImages.h"
 
 namespace halvorn {
 

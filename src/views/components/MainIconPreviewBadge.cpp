@@ -8,10 +8,10 @@
 #include <QPen>
 
 #include "CustomIconImage.h"
-#include "SymbolImages.h"
 #include "ViewColors.h"
 #include "components/QuotaArc.h"
 #include "statusimage/StatusImageDrawing.h"
+#include "symbols/SymbolImages.h"
 
 namespace halvorn {
 

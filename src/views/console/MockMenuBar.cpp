@@ -6,10 +6,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "SymbolImages.h"
 #include "ViewColors.h"
 #include "ViewFonts.h"
 #include "components/GlassStyle.h"
+#include "symbols/SymbolImages.h"
 
 namespace halvorn {
 

@@ -6,9 +6,9 @@
 #include <QPainter>
 
 #include "QtText.h"
-#include "SymbolImages.h"
 #include "ViewColors.h"
 #include "ViewFonts.h"
+#include "symbols/SymbolImages.h"
 
 namespace halvorn {
 

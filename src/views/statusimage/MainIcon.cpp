@@ -2,9 +2,9 @@
 #include <QPainterPath>
 
 #include "CustomIconImage.h"
-#include "SymbolImages.h"
 #include "statusimage/StatusCanvas.h"
 #include "statusimage/StatusImageDrawing.h"
+#include "symbols/SymbolImages.h"
 
 namespace halvorn {
 

@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "ManagerTab.h"
-#include "SymbolImages.h"
 #include "model/QuotaSettings.h"
+#include "symbols/SymbolImages.h"
 
 namespace halvorn {
 namespace {
