@@ -5,6 +5,7 @@
 
 #include "FloatingHUDPanel.h"
 #include "PlatformFactory.h"
+#include "capsule/FloatingHUDView.h"
 
 namespace halvorn {
 
@@ -31,12 +32,15 @@ void FloatingHUDController::attach(AppStateStore& store) {
 
 PanelPlacement::PanelSize FloatingHUDController::computeWidthAndHeight() const {
     if (!store_) return {PanelPlacement::minimumWidth, PanelPlacement::panelHeight};
-    return PanelPlacement::computeWidthAndHeight(store_->settings(), store_->visibleBarApps().size());
+    return PanelPlacement::computeWidthAndHeight(store_->settings(), store_->applications().visibleBarApps().size());
 }
 
 std::optional<ScreenPoint> FloatingHUDController::savedTopRightAnchor() const {
-    if (!store_ || !store_->hasPreference(anchorXKey) || !store_->hasPreference(anchorYKey)) return std::nullopt;
-    return ScreenPoint{store_->preferenceDouble(anchorXKey), store_->preferenceDouble(anchorYKey)};
+    if (!store_ || !store_->settingsStore().hasPreference(anchorXKey) ||
+        !store_->settingsStore().hasPreference(anchorYKey))
+        return std::nullopt;
+    return ScreenPoint{store_->settingsStore().preferenceDouble(anchorXKey),
+                       store_->settingsStore().preferenceDouble(anchorYKey)};
 }
 
 ScreenPoint FloatingHUDController::defaultTopRightAnchor() const {
@@ -97,6 +101,8 @@ void FloatingHUDController::createPanel(PanelPlacement::PanelSize size) {
     lastWidthKey_ = PanelPlacement::sizeKey({frame.width, frame.height});
     showPanel();
     connect(panel_.get(), &FloatingHUDPanel::moved, this, &FloatingHUDController::panelMoved);
+    connect(panel_->content(), &FloatingHUDView::openManagerRequested, this,
+            &FloatingHUDController::openManagerRequested);
     connect(screens_.get(), &Screens::changed, this, &FloatingHUDController::screensChanged, Qt::UniqueConnection);
 }
 
@@ -106,8 +112,8 @@ void FloatingHUDController::panelMoved() {
     QTimer::singleShot(0, this, [this] {
         const std::optional<ScreenRect> frame = panelFrame();
         if (!frame || !store_) return;
-        store_->setPreferenceDouble(anchorXKey, frame->maxX());
-        store_->setPreferenceDouble(anchorYKey, frame->maxY());
+        store_->settingsStore().setPreferenceDouble(anchorXKey, frame->maxX());
+        store_->settingsStore().setPreferenceDouble(anchorYKey, frame->maxY());
     });
 }
 
@@ -120,16 +126,16 @@ void FloatingHUDController::screensChanged() {
 
 void FloatingHUDController::resetPositionToDefault() {
     if (store_) {
-        store_->removePreference(anchorXKey);
-        store_->removePreference(anchorYKey);
+        store_->settingsStore().removePreference(anchorXKey);
+        store_->settingsStore().removePreference(anchorYKey);
     }
     if (!store_ || !store_->settings().showFloatingHUD || !panel_) return;
     const PanelPlacement::PanelSize size = computeWidthAndHeight();
     const ScreenRect frame = clampToVisibleScreen(PanelPlacement::frameForTopRight(defaultTopRightAnchor(), size));
     setPanelFrame(frame);
     const ScreenRect placed = panelFrame().value_or(frame);
-    store_->setPreferenceDouble(anchorXKey, placed.maxX());
-    store_->setPreferenceDouble(anchorYKey, placed.maxY());
+    store_->settingsStore().setPreferenceDouble(anchorXKey, placed.maxX());
+    store_->settingsStore().setPreferenceDouble(anchorYKey, placed.maxY());
 }
 
 }  // namespace halvorn

@@ -49,6 +49,10 @@ public:
     // The panel's frame in the capsule's coordinates; nothing without a panel.
     std::optional<ScreenRect> panelFrame() const;
 
+signals:
+    // The capsule's console button: the console is to come up.
+    void openManagerRequested();
+
 private:
     void createPanel(PanelPlacement::PanelSize size);
     ScreenRect placedFrame(PanelPlacement::PanelSize size) const;

@@ -49,7 +49,7 @@ QuotaTab::QuotaTab(AppStateStore& store, ConsoleDrafts& drafts, QWidget* parent)
     stack_->addWidget(buildCalibrationCard());
 
     connect(&store_, &AppStateStore::snapshotChanged, this, &QuotaTab::showSnapshot);
-    connect(&store_, &AppStateStore::settingsChanged, this, &QuotaTab::showSettings);
+    connect(&store_.settingsStore(), &SettingsStore::settingsChanged, this, &QuotaTab::showSettings);
     showSnapshot();
     showSettings();
     showDraft();
@@ -64,9 +64,8 @@ QWidget* QuotaTab::buildFormatCard() {
     for (QuotaBarFormat format : allCases<QuotaBarFormat>()) labels << toQString(displayName(format));
     formatControl_->setItems(labels);
     connect(formatControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
-        QuotaSettings next = store_.settings();
-        next.quotaBarFormat = allCases<QuotaBarFormat>()[static_cast<size_t>(index)];
-        store_.setSettings(next);
+        store_.settingsStore().updateSettings(
+            [&](QuotaSettings& s) { s.quotaBarFormat = allCases<QuotaBarFormat>()[static_cast<size_t>(index)]; });
     });
     card->content()->addWidget(formatControl_);
 
@@ -116,11 +115,11 @@ QWidget* QuotaTab::buildCalibrationCard() {
     syncButton_->setObjectName(QStringLiteral("syncButton"));
     syncButton_->setProminent(true);
     connect(syncButton_, &QAbstractButton::clicked, this,
-            [this] { store_.syncRemainingPercentage(drafts_.syncDraftPercent); });
+            [this] { store_.settingsStore().syncRemainingPercentage(drafts_.syncDraftPercent); });
     syncRow->addWidget(syncButton_, 0, Qt::AlignVCenter);
     clearButton_ = new GlassButton(QStringLiteral("清除"), GlassButton::ControlSize::small);
     clearButton_->setObjectName(QStringLiteral("clearButton"));
-    connect(clearButton_, &QAbstractButton::clicked, this, [this] { store_.clearSyncCalibration(); });
+    connect(clearButton_, &QAbstractButton::clicked, this, [this] { store_.settingsStore().clearSyncCalibration(); });
     syncRow->addWidget(clearButton_, 0, Qt::AlignVCenter);
     card->content()->addLayout(syncRow);
 
@@ -148,9 +147,8 @@ QWidget* QuotaTab::buildCalibrationCard() {
     budgetSlider_ = new BudgetSlider;
     budgetSlider_->setObjectName(QStringLiteral("budgetSlider"));
     connect(budgetSlider_, &BudgetSlider::millionsChosen, this, [this](double millions) {
-        QuotaSettings next = store_.settings();
-        next.customBudget5h = ConsoleTexts::budgetForSliderValue(millions);
-        store_.setSettings(next);
+        store_.settingsStore().updateSettings(
+            [&](QuotaSettings& s) { s.customBudget5h = ConsoleTexts::budgetForSliderValue(millions); });
     });
     budget->addWidget(budgetSlider_, 1, Qt::AlignVCenter);
     budgetValue_ = figure("budgetValue", 12, FontWeight::semibold, 52, ConsoleTexts::compactTokens(250000000));
@@ -162,14 +160,10 @@ QWidget* QuotaTab::buildCalibrationCard() {
 
 void QuotaTab::chooseTier(int index) {
     const QuotaPreset tier = allCases<QuotaPreset>()[static_cast<size_t>(index)];
-    QuotaSettings next = store_.settings();
-    next.preset = tier;
-    store_.setSettings(next);
+    store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.preset = tier; });
     if (tier == QuotaPreset::custom) return;
     // A fixed tier also moves the custom budget to its pool, so "custom" starts from there.
-    next = store_.settings();
-    next.customBudget5h = defaultBudget(tier);
-    store_.setSettings(next);
+    store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.customBudget5h = defaultBudget(tier); });
 }
 
 void QuotaTab::showDraft() {
