@@ -191,9 +191,6 @@ TEST_F(StoreSaveTest, BackgroundSavingStoresTheNewestSettingsByTheFlush) {
     EXPECT_EQ(decodeSettingsDocument(*stored())->customBudget5h, 250000000.0);
 }
 
-}  // namespace
-}  // namespace halvorn
-
 // --- one owner of the defaults file ----------------------------------------------------------------
 
 // The settings store over a real defaults file whose syncs are slowed down, as on a slow or
@@ -327,3 +324,6 @@ TEST_F(DefaultsFileTest, TheOwnerRemovesWhatAKilledSaveLeftAndReadersDoNot) {
     build(true);
     EXPECT_FALSE(std::filesystem::exists(leftover));
 }
+
+}  // namespace
+}  // namespace halvorn
