@@ -50,9 +50,7 @@ protected:
         QCoreApplication::processEvents();  // notifications are handled in a task of their own
     }
 
-    void set(auto edit) {
-        store->settingsStore().updateSettings(edit);
-    }
+    void set(auto edit) { store->settingsStore().updateSettings(edit); }
 };
 
 TEST_F(RunningAppsTest, ListsRegularAppsOtherThanThisOneInPlatformOrderWithFallbacks) {
