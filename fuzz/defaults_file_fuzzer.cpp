@@ -110,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (document) checkSettingsDocument(*document);
     (void)halvorn::settingsOrDefaults(document);
 
-    check(defaults.setValue("fuzz.key", 1));
+    Json changed = defaults.document();
+    changed["fuzz.key"] = 1;
+    check(defaults.replaceDocument(changed));
     const Json saved = Json::parse(contents(scratch.file()));
     const bool blank = input.find_first_not_of(" \t\r\n") == std::string_view::npos;
     if (blank || (bounded && bounded->is_object())) {

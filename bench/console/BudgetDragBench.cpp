@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     auto defaults = std::make_unique<JsonFileUserDefaults>(folder / "defaults.json");
     QuotaSettings initial;
     initial.preset = QuotaPreset::custom;
-    defaults->setValue(AppStateStore::settingsKey, encodeSettingsDocument(initial));
+    defaults->replaceDocument({{std::string(SettingsStore::settingsKey), encodeSettingsDocument(initial)}});
     parts.userDefaults = std::move(defaults);
     parts.workspace = std::make_unique<FakeWorkspace>();
     parts.brainDirectory = folder;
@@ -114,14 +114,14 @@ int main(int argc, char** argv) {
     for (int x = right; x >= 0; --x) step(x);
     move(slider, QPoint(0, y), QEvent::MouseButtonRelease, Qt::NoButton);
     timer.start();
-    store.flushSettings();
+    store.settingsStore().flushSettings();
     const double flush = static_cast<double>(timer.nsecsElapsed()) / 1e6;
 
     std::vector<double> sorted = steps;
     std::sort(sorted.begin(), sorted.end());
     const auto at = [&](double q) { return sorted[static_cast<size_t>(q * static_cast<double>(sorted.size() - 1))]; };
     const auto stored = decodeSettingsDocument(
-        JsonFileUserDefaults(folder / "defaults.json").string(AppStateStore::settingsKey).value_or(""));
+        JsonFileUserDefaults(folder / "defaults.json").string(SettingsStore::settingsKey).value_or(""));
     std::printf("%s saving, %d conversations, %zu pointer moves over %d px\n",
                 synchronous ? "synchronous" : "background", conversations, steps.size(), right - left);
     std::printf("main thread per move: median %.2f ms, p99 %.2f ms, longest %.2f ms; final flush %.2f ms\n", at(0.5),

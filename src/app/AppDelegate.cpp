@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 
-#include "AppStateStore.h"
 #include "CapsuleController.h"
 #include "ManagerWindowController.h"
 #include "QuotaAlertController.h"
+#include "SharedStore.h"
 #include "StatusBarController.h"
 
 namespace halvorn {
@@ -15,11 +15,19 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent) {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    AppStateStore& store = AppStateStore::shared();
+    AppStateStore& store = sharedStore();
     StatusBarController::shared().attach(store);
     CapsuleController::shared().attach(store);
     ManagerWindowController::shared().attach(store);
     QuotaAlertController::shared().attach(store);
+    // Whatever asks for the console gets it straight from its window's controller.
+    ManagerWindowController* console = &ManagerWindowController::shared();
+    connect(&StatusBarController::shared(), &StatusBarController::openManagerRequested, console,
+            &ManagerWindowController::showWindow);
+    connect(&CapsuleController::shared(), &CapsuleController::openManagerRequested, console,
+            &ManagerWindowController::showWindow);
+    connect(&QuotaAlertController::shared(), &QuotaAlertController::openManagerRequested, console,
+            &ManagerWindowController::showWindow);
     ManagerWindowController::shared().resetCapsulePosition = [] {
         CapsuleController::shared().resetPositionToDefault();
     };
@@ -41,9 +49,9 @@ bool AppDelegate::applicationShouldHandleReopen() {
 }
 
 void AppDelegate::applicationWillTerminate() {
-    AppStateStore& store = AppStateStore::shared();
+    AppStateStore& store = sharedStore();
     store.stopMonitoring();
-    store.flushSettings();
+    store.settingsStore().flushSettings();
 }
 
 }  // namespace halvorn

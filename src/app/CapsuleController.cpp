@@ -5,6 +5,7 @@
 
 #include "CapsuleWindow.h"
 #include "PlatformFactory.h"
+#include "capsule/CapsuleView.h"
 
 namespace halvorn {
 
@@ -33,12 +34,15 @@ void CapsuleController::attach(AppStateStore& store) {
 
 CapsulePlacement::PanelSize CapsuleController::computeWidthAndHeight() const {
     if (!store_) return {CapsulePlacement::minimumWidth, CapsulePlacement::panelHeight};
-    return CapsulePlacement::computeWidthAndHeight(store_->settings(), store_->visibleBarApps().size());
+    return CapsulePlacement::computeWidthAndHeight(store_->settings(), store_->applications().visibleBarApps().size());
 }
 
 std::optional<ScreenPoint> CapsuleController::savedTopRightAnchor() const {
-    if (!store_ || !store_->hasPreference(anchorXKey) || !store_->hasPreference(anchorYKey)) return std::nullopt;
-    return ScreenPoint{store_->preferenceDouble(anchorXKey), store_->preferenceDouble(anchorYKey)};
+    if (!store_ || !store_->settingsStore().hasPreference(anchorXKey) ||
+        !store_->settingsStore().hasPreference(anchorYKey))
+        return std::nullopt;
+    return ScreenPoint{store_->settingsStore().preferenceDouble(anchorXKey),
+                       store_->settingsStore().preferenceDouble(anchorYKey)};
 }
 
 ScreenPoint CapsuleController::defaultTopRightAnchor() const {
@@ -100,6 +104,7 @@ void CapsuleController::createPanel(CapsulePlacement::PanelSize size) {
     lastWidthKey_ = CapsulePlacement::sizeKey({frame.width, frame.height});
     showPanel();
     connect(panel_.get(), &CapsuleWindow::moved, this, &CapsuleController::panelMoved);
+    connect(panel_->content(), &CapsuleView::openManagerRequested, this, &CapsuleController::openManagerRequested);
     connect(panel_.get(), &CapsuleWindow::dragFinished, this, [this](QPoint topLeft) {
         // Written after the event, as the window manager's word on it would be.
         QTimer::singleShot(0, this, [this, topLeft] {
@@ -141,8 +146,8 @@ void CapsuleController::saveAnchor(const QRect& geometry) {
     if (!store_ || geometry.topLeft() == knownTopLeft_) return;
     knownTopLeft_ = geometry.topLeft();
     const ScreenRect frame = screens_->fromGlobal(geometry);
-    store_->setPreferenceDouble(anchorXKey, frame.maxX());
-    store_->setPreferenceDouble(anchorYKey, frame.maxY());
+    store_->settingsStore().setPreferenceDouble(anchorXKey, frame.maxX());
+    store_->settingsStore().setPreferenceDouble(anchorYKey, frame.maxY());
 }
 
 void CapsuleController::screensChanged() {
@@ -154,16 +159,16 @@ void CapsuleController::screensChanged() {
 
 void CapsuleController::resetPositionToDefault() {
     if (store_) {
-        store_->removePreference(anchorXKey);
-        store_->removePreference(anchorYKey);
+        store_->settingsStore().removePreference(anchorXKey);
+        store_->settingsStore().removePreference(anchorYKey);
     }
     if (!store_ || !store_->settings().showFloatingHUD || !panel_) return;
     const CapsulePlacement::PanelSize size = computeWidthAndHeight();
     const ScreenRect frame = clampToVisibleScreen(CapsulePlacement::frameForTopRight(defaultTopRightAnchor(), size));
     setPanelFrame(frame);
     const ScreenRect placed = panelFrame().value_or(frame);
-    store_->setPreferenceDouble(anchorXKey, placed.maxX());
-    store_->setPreferenceDouble(anchorYKey, placed.maxY());
+    store_->settingsStore().setPreferenceDouble(anchorXKey, placed.maxX());
+    store_->settingsStore().setPreferenceDouble(anchorYKey, placed.maxY());
 }
 
 }  // namespace halvorn

@@ -56,6 +56,10 @@ public:
     // The panel's frame in the capsule's coordinates; nothing without a panel.
     std::optional<ScreenRect> panelFrame() const;
 
+signals:
+    // The capsule's console button: the console is to come up.
+    void openManagerRequested();
+
 private:
     void createPanel(CapsulePlacement::PanelSize size);
     ScreenRect placedFrame(CapsulePlacement::PanelSize size) const;

@@ -7,8 +7,8 @@
 #include <QApplication>
 
 #include "AppDelegate.h"
-#include "AppStateStore.h"
 #include "InstanceClaim.h"
+#include "SharedStore.h"
 #include "StatusStatePublisher.h"
 #include "TerminationSignals.h"
 #include "posix/StateFile.h"
@@ -54,7 +54,7 @@ extern "C" [[gnu::visibility("default")]] int halvornRunInteractive(int argc, ch
     // Only the instance that holds the claim publishes its figures for `halvorn --status`.
     const StateFile stateFile(runtimeFiles, platform::stateFileName);
     const StatusStatePublisher publisher(
-        AppStateStore::shared(), [&stateFile](std::string_view bytes) { return stateFile.write(bytes); }, Instant::now,
+        sharedStore(), [&stateFile](std::string_view bytes) { return stateFile.write(bytes); }, Instant::now,
         ::getpid());
     const int status = QApplication::exec();
     // A file left behind would be taken for a running instance's until its pid is reused or it

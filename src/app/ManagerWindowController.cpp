@@ -47,12 +47,7 @@ ManagerWindowController& ManagerWindowController::shared() {
     return *controller;
 }
 
-void ManagerWindowController::attach(AppStateStore& store) {
-    store_ = &store;
-    store.onOpenManagerRequested = [controller = QPointer<ManagerWindowController>(this)] {
-        if (controller) controller->showWindow();
-    };
-}
+void ManagerWindowController::attach(AppStateStore& store) { store_ = &store; }
 
 void ManagerWindowController::showWindow() {
     if (!store_) return;

@@ -36,7 +36,7 @@ public:
     // The process-wide controller, made on first use on the main thread and never released.
     static ManagerWindowController& shared();
 
-    // Keeps the store weakly and makes the store's open request show this console.
+    // Keeps the store weakly.
     void attach(AppStateStore& store);
     void showWindow();
 

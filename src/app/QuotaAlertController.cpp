@@ -10,9 +10,7 @@ namespace halvorn {
 
 QuotaAlertController::QuotaAlertController(std::unique_ptr<DesktopNotifier> notifier, QObject* parent)
     : QObject(parent), notifier_(std::move(notifier)) {
-    connect(notifier_.get(), &DesktopNotifier::clicked, this, [this] {
-        if (store_ && store_->onOpenManagerRequested) store_->onOpenManagerRequested();
-    });
+    connect(notifier_.get(), &DesktopNotifier::clicked, this, &QuotaAlertController::openManagerRequested);
     // The bus connection is to be let go while the application still exists.
     if (qApp) connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { notifier_.reset(); });
 }
@@ -24,15 +22,19 @@ QuotaAlertController& QuotaAlertController::shared() {
 }
 
 void QuotaAlertController::attach(AppStateStore& store) {
-    if (store_) disconnect(store_, nullptr, this, nullptr);
+    if (store_) {
+        disconnect(store_, nullptr, this, nullptr);
+        disconnect(&store_->settingsStore(), nullptr, this, nullptr);
+    }
     store_ = &store;
     tracker_ = {};
     connect(&store, &AppStateStore::snapshotChanged, this, &QuotaAlertController::snapshotPublished);
-    connect(&store, &AppStateStore::quotaAlertsEnabledChanged, this, &QuotaAlertController::switchChanged);
+    connect(&store.settingsStore(), &SettingsStore::quotaAlertsEnabledChanged, this,
+            &QuotaAlertController::switchChanged);
 }
 
 void QuotaAlertController::snapshotPublished() {
-    if (!store_ || !notifier_ || !store_->quotaAlertsEnabled()) return;
+    if (!store_ || !notifier_ || !store_->settingsStore().quotaAlertsEnabled()) return;
     const QuotaSnapshot& snapshot = store_->snapshot();
     const auto alert = tracker_.update(StatusFigures::remainingPercent(snapshot), snapshot.isOverQuota);
     if (!alert) return;

@@ -29,6 +29,10 @@ public:
     // is the placeholder, not the user's quota.
     void attach(AppStateStore& store);
 
+signals:
+    // A notification was clicked: the console is to come up.
+    void openManagerRequested();
+
 private:
     void snapshotPublished();
     void switchChanged();

@@ -130,7 +130,7 @@ void StatusBarController::updateStatusItemAppearance() {
     if (!store_ || !statusItem_) return;
     const QuotaSettings& settings = store_->settings();
     const DisplayFigures figures = DisplayFigures::of(store_->snapshot(), store_->systemMetrics());
-    StatusImageInputs inputs = StatusImageInputs::from(settings, figures, store_->visibleBarApps());
+    StatusImageInputs inputs = StatusImageInputs::from(settings, figures, store_->applications().visibleBarApps());
     const QPalette palette = panelPalette();
     const QColor textColor = palette.color(QPalette::WindowText);
     // The label and the tooltip say what `--status` says; the tooltip shows figures the picture
@@ -156,6 +156,8 @@ PopoverWindow* StatusBarController::ensurePopover() {
     if (!popover_) {
         // Its events reach eventFilter() through the application-wide filter.
         popover_ = std::make_unique<PopoverWindow>(*store_);
+        connect(popover_->content(), &StatusPopoverView::openManagerRequested, this,
+                &StatusBarController::openManagerRequested);
     }
     return popover_.get();
 }
@@ -177,7 +179,7 @@ void StatusBarController::handleStatusBarClick(bool rightClick, QPoint position)
         return;
     }
     if (popoverClosedAt_.isValid() && popoverClosedAt_.elapsed() < sameClickMilliseconds) return;
-    store_->refreshRunningApps();
+    store_->applications().refreshRunningApps();
     const QRect cell = statusItem_ ? statusItem_->geometryHint() : QRect();
     QPoint anchor = position;
     if (anchor.isNull()) anchor = cell.isValid() ? QPoint(cell.center().x(), cell.bottom()) : QCursor::pos();
@@ -223,7 +225,7 @@ void StatusBarController::showContextMenu(QPoint position) {
 
 QPalette StatusBarController::panelPalette() const {
     QPalette palette = QGuiApplication::palette();
-    const PanelTextColor choice = store_ ? store_->panelTextColor() : PanelTextColor::automatic;
+    const PanelTextColor choice = store_ ? store_->settingsStore().panelTextColor() : PanelTextColor::automatic;
     const bool light = choice == PanelTextColor::light ||
                        (choice == PanelTextColor::automatic && statusItem_ && statusItem_->prefersLightText());
     // The window colour goes with the text, so the picture's fainter tones follow a dark or light bar.
@@ -248,19 +250,17 @@ StatusToolTip StatusBarController::toolTip(const std::optional<DisplayFigures>& 
 
 void StatusBarController::menuOpenManager() {
     closePopover();
-    if (store_ && store_->onOpenManagerRequested) store_->onOpenManagerRequested();
+    emit openManagerRequested();
 }
 
 void StatusBarController::menuToggleCapsule() {
     if (!store_) return;
-    QuotaSettings next = store_->settings();
-    next.showFloatingHUD = !next.showFloatingHUD;
-    store_->setSettings(next);
+    store_->settingsStore().updateSettings([&](QuotaSettings& s) { s.showFloatingHUD = !s.showFloatingHUD; });
 }
 
 void StatusBarController::menuDisableAndRestore() {
     closePopover();
-    if (store_) store_->disableAllAndRestoreSystemState();
+    if (store_) store_->settingsStore().disableAllAndRestoreSystemState();
 }
 
 void StatusBarController::menuQuitApp() { QCoreApplication::quit(); }

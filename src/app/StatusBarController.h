@@ -70,6 +70,10 @@ public:
     static constexpr const char* toolTipTitle = "Halvorn";
     static constexpr const char* toolTipHint = "左键查看状态，右键打开快捷菜单";
 
+signals:
+    // The menu's or the popover's console entry: the console is to come up.
+    void openManagerRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -2,12 +2,7 @@
 
 #include <algorithm>
 
-#include "DirectoryWatcher.h"
-#include "ImageFilePicker.h"
-#include "LoginItemService.h"
 #include "SnapshotCommitRule.h"
-#include "UserDefaults.h"
-#include "Workspace.h"
 #include "quota/QuotaCalculator.h"
 
 namespace halvorn {
@@ -28,12 +23,27 @@ void call(const std::function<void()>& f) {
     if (f) f();
 }
 
+SettingsStoreParts settingsParts(AppStateStoreParts& parts) {
+    SettingsStoreParts settings;
+    settings.userDefaults = std::move(parts.userDefaults);
+    settings.loginItems = std::move(parts.loginItems);
+    settings.imagePicker = std::move(parts.imagePicker);
+    settings.applicationSupportDirectory = parts.applicationSupportDirectory;
+    settings.clock = parts.clock;
+    settings.saveInBackground = parts.saveSettingsInBackground;
+    return settings;
+}
+
 }  // namespace
 
-AppStateStore::AppStateStore(AppStateStoreParts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {
-    loadSettings();
-    setupWorkspaceObservers();
-    refreshRunningApps();
+AppStateStore::AppStateStore(AppStateStoreParts parts, QObject* parent)
+    : QObject(parent),
+      settingsStore_(settingsParts(parts)),
+      applications_(std::move(parts.workspace), settingsStore_),
+      parts_(std::move(parts)) {
+    settingsStore_.onSettingsAssigned = [this] { settingsAssigned(); };
+    connect(&settingsStore_, &SettingsStore::panelTextColorChanged, this, &AppStateStore::notifyRenderStateChanged);
+    applications_.afterRunningAppsChanged = [this] { notifyRenderStateChanged(); };
 }
 
 AppStateStore::~AppStateStore() { stopMonitoring(); }
@@ -46,11 +56,6 @@ void AppStateStore::setSnapshot(const QuotaSnapshot& value) {
 
 void AppStateStore::setSystemMetrics(const SystemMetrics& value) {
     if (assignIfChanged(systemMetrics_, value)) emit systemMetricsChanged();
-}
-
-void AppStateStore::setRunningApps(std::vector<RunningAppItem> value) {
-    runningApps_ = std::move(value);
-    emit runningAppsChanged();
 }
 
 void AppStateStore::setLastRecords(std::vector<ConversationRecord> value) {
@@ -73,10 +78,6 @@ void AppStateStore::setSelectedManagerTab(ManagerTab tab) {
     if (assignIfChanged(selectedManagerTab_, tab)) emit selectedManagerTabChanged();
 }
 
-void AppStateStore::setLaunchAtLoginStatusNote(std::optional<std::string> value) {
-    if (assignIfChanged(launchAtLoginStatusNote_, std::move(value))) emit launchAtLoginStatusNoteChanged();
-}
-
 const TokenTotals& AppStateStore::currentScopeTotals() const {
     switch (selectedScope_) {
         case ChartScope::fiveHours: return snapshot_.totals5h;
@@ -95,6 +96,12 @@ const std::vector<TimeBucket>& AppStateStore::currentScopeBuckets() const {
     return snapshot_.buckets5h;
 }
 
+void AppStateStore::settingsAssigned() {
+    recomputeFromCache(parts_.clock(), true);
+    syncMonitoringLifecycle();
+    notifyRenderStateChanged();
+}
+
 void AppStateStore::notifyRenderStateChanged() {
     call(onRenderStateChanged);
     emit renderStateChanged();
@@ -110,7 +117,7 @@ void AppStateStore::startIfNeeded() {
 }
 
 void AppStateStore::syncMonitoringLifecycle() {
-    if (settings_.isStatusBarEnabled || settings_.showFloatingHUD) {
+    if (settings().isStatusBarEnabled || settings().showFloatingHUD) {
         if (!isMonitoringActive_) startMonitoring();
     } else if (isMonitoringActive_) {
         stopMonitoring();
@@ -134,7 +141,7 @@ void AppStateStore::stopMonitoring() {
 
 void AppStateStore::scheduleLoopPass(uint64_t generation) {
     // Read afresh on every pass, so a changed setting takes effect at the next one.
-    const int64_t interval = std::clamp<int64_t>(settings_.resourceRefreshSeconds, 1, 15);
+    const int64_t interval = std::clamp<int64_t>(settings().resourceRefreshSeconds, 1, 15);
     timerTask_ =
         parts_.scheduler->after(std::chrono::seconds(interval), [this, generation] { runLoopPass(generation); });
 }
@@ -153,7 +160,7 @@ void AppStateStore::runLoopPass(uint64_t generation) {
             next();
         }
     };
-    if (settings_.isStatusBarEnabled || settings_.showFloatingHUD) {
+    if (settings().isStatusBarEnabled || settings().showFloatingHUD) {
         refreshSystemMetrics(afterSample);
     } else {
         afterSample();
@@ -202,7 +209,7 @@ void AppStateStore::refreshQuota(std::function<void()> done) {
 }
 
 void AppStateStore::recomputeFromCache(Instant now, bool force) {
-    QuotaSnapshot candidate = QuotaCalculator::computeSnapshot(lastRecords_, settings_, now);
+    QuotaSnapshot candidate = QuotaCalculator::computeSnapshot(lastRecords_, settings(), now);
     if (!force && !shouldCommitSnapshot(candidate, snapshot_, now, lastSnapshotCommitAt_)) return;
     setSnapshot(candidate);
     lastSnapshotCommitAt_ = now;

@@ -1,7 +1,5 @@
 #include "PanelTextColor.h"
 
-#include "AppStateStore.h"
-
 namespace halvorn {
 
 std::string_view toString(PanelTextColor value) {
@@ -18,21 +16,6 @@ std::optional<PanelTextColor> panelTextColorFromString(std::string_view text) {
         if (toString(value) == text) return value;
     }
     return std::nullopt;
-}
-
-// Kept beside the settings document, not in it: the document's format stays as other versions
-// read it. An unknown or missing value reads as automatic.
-PanelTextColor AppStateStore::panelTextColor() const {
-    if (!parts_.userDefaults) return PanelTextColor::automatic;
-    const auto stored = parts_.userDefaults->string(panelTextColorKey);
-    return stored ? panelTextColorFromString(*stored).value_or(PanelTextColor::automatic) : PanelTextColor::automatic;
-}
-
-void AppStateStore::setPanelTextColor(PanelTextColor value) {
-    if (value == panelTextColor()) return;
-    if (parts_.userDefaults) parts_.userDefaults->setValue(panelTextColorKey, std::string(toString(value)));
-    emit panelTextColorChanged();
-    notifyRenderStateChanged();
 }
 
 }  // namespace halvorn

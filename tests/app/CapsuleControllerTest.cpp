@@ -38,7 +38,7 @@ protected:
         settings.showFloatingHUD = true;
         settings.showRunningAppsInBar = false;
         if (change) change(settings);
-        userDefaults->values[std::string(AppStateStore::settingsKey)] = settingsJSON(settings);
+        userDefaults->values[std::string(SettingsStore::settingsKey)] = settingsJSON(settings);
         build();
         controller->attach(*store);
         store->onRenderStateChanged = [this] { controller->sync(); };
@@ -47,9 +47,7 @@ protected:
     static std::string settingsJSON(const QuotaSettings& settings) { return encodeSettingsDocument(settings); }
 
     void change(const std::function<void(QuotaSettings&)>& edit) {
-        QuotaSettings next = store->settings();
-        edit(next);
-        store->setSettings(next);
+        store->settingsStore().updateSettings(edit);
         QCoreApplication::processEvents();
     }
 

@@ -202,7 +202,7 @@ TEST_F(HeadlessProgramTest, ReadsTheSettingsTheStoreWrote) {
         AppStateStore& store = harness.build();
         QuotaSettings settings = store.settings();
         settings.preset = QuotaPreset::ultra20x;
-        store.setSettings(settings);
+        store.settingsStore().setSettings(settings);
     }
     const auto result = run({"--dump-json"});
     ASSERT_EQ(result.exitStatus, 0) << result.err;

@@ -44,10 +44,10 @@ TEST_F(ControllerTest, FirstShowCreatesTheWindowAndLaterShowsBringBackTheSameOne
     EXPECT_EQ(controller.window(), window);
     EXPECT_EQ(controller.windowsCreated(), 1);
 
-    // Closing only hides it; the store's open request brings the same window back.
+    // Closing only hides it; the next request brings the same window back.
     closeWindow();
     EXPECT_FALSE(window->isVisible());
-    fixture.store->onOpenManagerRequested();
+    controller.showWindow();
     EXPECT_EQ(controller.window(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(controller.windowsCreated(), 1);
@@ -113,7 +113,7 @@ TEST_F(ControllerTest, ResetPositionReachesWhoeverOwnsTheCapsule) {
     controller.resetCapsulePosition = [&resets] { ++resets; };
     QuotaSettings next = fixture.store->settings();
     next.showFloatingHUD = true;
-    fixture.store->setSettings(next);
+    fixture.store->settingsStore().setSettings(next);
     controller.showWindow();
     auto* button = controller.window()->findChild<QAbstractButton*>(QStringLiteral("resetPositionButton"));
     ASSERT_NE(button, nullptr);

@@ -79,7 +79,7 @@ protected:
         notifier = made.get();
         controller = std::make_unique<QuotaAlertController>(std::move(made));
         controller->attach(*harness.store);
-        harness.store->onOpenManagerRequested = [this] { ++consoleRequests; };
+        QObject::connect(controller.get(), &QuotaAlertController::openManagerRequested, [this] { ++consoleRequests; });
     }
 
     void startServer() {
@@ -102,7 +102,7 @@ protected:
     }
 
     // The quota at `percent` remaining, published as the store publishes every calibration.
-    void remaining(int percent) { harness.store->syncRemainingPercentage(percent); }
+    void remaining(int percent) { harness.store->settingsStore().syncRemainingPercentage(percent); }
 
     // Everything the client sent before this has reached the server, and the server's answers
     // have come back: one connection's messages arrive in order.
@@ -189,9 +189,9 @@ TEST_F(QuotaAlertBusTest, AWobbleAroundAThresholdDoesNotRepeat) {
 TEST_F(QuotaAlertBusTest, TheSwitchOffSendsNothingAndOnAgainStartsAfresh) {
     startBus();
     startServer();
-    EXPECT_TRUE(harness.store->quotaAlertsEnabled()) << "on by default";
-    harness.store->setQuotaAlertsEnabled(false);
-    EXPECT_EQ(harness.userDefaults->values.at(AppStateStore::quotaAlertsKey), false);
+    EXPECT_TRUE(harness.store->settingsStore().quotaAlertsEnabled()) << "on by default";
+    harness.store->settingsStore().setQuotaAlertsEnabled(false);
+    EXPECT_EQ(harness.userDefaults->values.at(SettingsStore::quotaAlertsKey), false);
     for (int percent : {25, 19, 9, 0, 55}) {
         remaining(percent);
         roundTrip();
@@ -199,7 +199,7 @@ TEST_F(QuotaAlertBusTest, TheSwitchOffSendsNothingAndOnAgainStartsAfresh) {
     EXPECT_TRUE(server.calls.isEmpty());
 
     // Turned on at 15 %: like a launch, one alert for the level the quota is at.
-    harness.store->setQuotaAlertsEnabled(true);
+    harness.store->settingsStore().setQuotaAlertsEnabled(true);
     remaining(15);
     roundTrip();
     remaining(14);
@@ -253,7 +253,7 @@ TEST(QuotaAlertControllerTest, JudgesPublishedSnapshotsOnlyAndAClickAsksForTheCo
     QuotaSettings calibrated;
     calibrated.syncedRemainingPercent = 15;
     calibrated.syncTimestamp = harness.now;
-    harness.userDefaults->setValue(AppStateStore::settingsKey, encodeSettingsDocument(calibrated));
+    harness.userDefaults->values[std::string(SettingsStore::settingsKey)] = encodeSettingsDocument(calibrated);
     harness.build();
     auto made = std::make_unique<FakeDesktopNotifier>();
     FakeDesktopNotifier& notifier = *made;
@@ -268,7 +268,7 @@ TEST(QuotaAlertControllerTest, JudgesPublishedSnapshotsOnlyAndAClickAsksForTheCo
                                    QStringLiteral("剩余 15% · 按当前速度 5 小时内不会用尽"), false}));
 
     int requests = 0;
-    harness.store->onOpenManagerRequested = [&requests] { ++requests; };
+    QObject::connect(&controller, &QuotaAlertController::openManagerRequested, [&requests] { ++requests; });
     notifier.click();
     EXPECT_EQ(requests, 1);
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -167,11 +168,11 @@ TEST_F(StatusBarControllerTest, TooltipFiguresAreTheStatusTooltipOfEachSnapshot)
     EXPECT_EQ(item_->toolTipValue.figures, statusTooltip()) << "the same text as `--status`";
     EXPECT_TRUE(item_->toolTip.contains("\n按当前速度 5 小时内不会用尽\n")) << item_->toolTip.toStdString();
     // A calibration at 0 % changes the time to the limit; the tooltip follows it.
-    store->syncRemainingPercentage(0);
+    store->settingsStore().syncRemainingPercentage(0);
     EXPECT_TRUE(item_->toolTip.contains("\n额度已用尽\n")) << item_->toolTip.toStdString();
     EXPECT_EQ(item_->toolTipValue.figures, statusTooltip());
     // 9.4M of the Pro tier's 10M a minute ago: at this pace the rest goes within minutes.
-    store->clearSyncCalibration();
+    store->settingsStore().clearSyncCalibration();
     records = {ConversationRecord{"c1", "title", "Auto", now - 60, {{1, now - 60, 9'400'000, 0, 0, "Auto"}}}};
     now = now + 1;
     refresh();
@@ -193,7 +194,7 @@ TEST_F(StatusBarControllerTest, RendersOnlyWhenSomethingVisibleChanged) {
     EXPECT_EQ(item_->lastSquare.width(), item_->lastSquare.height());
 
     workspace->applications[0].icon = QImage(4, 4, QImage::Format_ARGB32);
-    store->refreshRunningApps();
+    store->applications().refreshRunningApps();
     EXPECT_EQ(renders, 2) << "an application's icon alone";
 }
 
@@ -204,7 +205,7 @@ TEST_F(StatusBarControllerTest, ImportingAnotherImageToTheSamePathRedraws) {
         image.fill(color);
         ASSERT_TRUE(image.save(QString::fromStdString(picked.string())));
         imagePicker->answer = picked.string();
-        store->pickAndImportCustomIcon();
+        store->settingsStore().pickAndImportCustomIcon();
     };
     ASSERT_NO_FATAL_FAILURE(pick(Qt::red));
     ASSERT_EQ(store->settings().mainIconStyle, MainIconStyle::customImage);
@@ -218,16 +219,16 @@ TEST_F(StatusBarControllerTest, DisablingRemovesTheItemAndReenablingAlwaysRedraw
     ASSERT_TRUE(controller->popover());
     EXPECT_TRUE(controller->popover()->isVisible());
 
-    store->setStatusBarEnabled(false);
+    store->settingsStore().setStatusBarEnabled(false);
     EXPECT_FALSE(controller->statusItem());
     EXPECT_FALSE(controller->popover()->isVisible()) << "closed with the item";
     EXPECT_FALSE(controller->lastFingerprint());
 
     renders = 0;
-    store->setStatusBarEnabled(true);
+    store->settingsStore().setStatusBarEnabled(true);
     EXPECT_EQ(itemsMade, 2);
     EXPECT_EQ(renders, 2) << "same inputs, yet a fresh item is always drawn";
-    store->setStatusBarEnabled(true);
+    store->settingsStore().setStatusBarEnabled(true);
     EXPECT_EQ(itemsMade, 2) << "enabling again makes no second item";
 }
 
@@ -253,14 +254,23 @@ TEST_F(StatusBarControllerTest, ClicksToggleThePopoverAndRightClickOpensTheMenu)
     item_->click(false);
     ASSERT_TRUE(controller->popover());
     EXPECT_TRUE(controller->popover()->isVisible());
-    EXPECT_EQ(store->runningApps().size(), 3u) << "the list is refreshed before the popover opens";
+    EXPECT_EQ(store->applications().runningApps().size(), 3u) << "the list is refreshed before the popover opens";
     item_->click(false);
     EXPECT_FALSE(controller->popover()->isVisible()) << "a second click closes it";
 
-    bool opened = false;
-    store->onOpenManagerRequested = [&] { opened = true; };
+    int opened = 0;
+    QObject::connect(controller.get(), &StatusBarController::openManagerRequested, [&] { ++opened; });
     controller->menuOpenManager();
-    EXPECT_TRUE(opened);
+    EXPECT_EQ(opened, 1);
+    // The popover's console button reaches the same signal, and closes the popover.
+    controller->handleStatusBarClick(false, QPoint(200, 30));
+    ASSERT_TRUE(controller->popover()->isVisible());
+    auto* consoleButton =
+        controller->popover()->content()->findChild<QAbstractButton*>(QStringLiteral("consoleButton"));
+    ASSERT_TRUE(consoleButton);
+    consoleButton->click();
+    EXPECT_EQ(opened, 2);
+    EXPECT_FALSE(controller->popover()->isVisible());
 
     controller->menuDisableAndRestore();
     EXPECT_FALSE(store->settings().isStatusBarEnabled);
@@ -302,7 +312,7 @@ TEST_F(StatusBarControllerTest, TheSquarePictureIsTheRingWhenTheMainIconIsOff) {
         settings.showMainIcon = c.showMainIcon;
         settings.mainIconStyle = c.style;
         renderedInputs.clear();
-        store->setSettings(settings);
+        store->settingsStore().setSettings(settings);
         ASSERT_EQ(renderedInputs.size(), 2u);
         EXPECT_EQ(renderedInputs[0].showMainIcon, c.showMainIcon) << "the wide picture as set";
         EXPECT_TRUE(renderedInputs[1].showMainIcon);
@@ -324,7 +334,7 @@ TEST_F(StatusBarControllerTest, TheMenuIsDescribedOnceAndItsEntriesRunTheActions
     EXPECT_EQ(item_->menu[1].label, "隐藏桌面悬浮胶囊") << "the host gets the new title";
 
     bool opened = false;
-    store->onOpenManagerRequested = [&] { opened = true; };
+    QObject::connect(controller.get(), &StatusBarController::openManagerRequested, [&] { opened = true; });
     emit item_->menuEntryChosen(StatusBarController::openManagerEntry);
     EXPECT_TRUE(opened);
 
@@ -386,9 +396,9 @@ TEST_F(StatusBarControllerTest, PanelTextColourFollowsTheChoiceAndTheHost) {
     for (const auto& c : cases) {
         item_->darkPanel = c.darkPanel;
         emit item_->hostChanged();
-        store->setPanelTextColor(c.choice);
+        store->settingsStore().setPanelTextColor(c.choice);
         EXPECT_EQ(textColor, c.expected) << toString(c.choice) << " dark panel " << c.darkPanel;
-        EXPECT_EQ(store->panelTextColor(), c.choice);
+        EXPECT_EQ(store->settingsStore().panelTextColor(), c.choice);
     }
 }
 

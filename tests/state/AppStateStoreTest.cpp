@@ -23,7 +23,7 @@ protected:
 
     void makeStore() {
         resetParts();
-        if (storedSettings) userDefaults->values[std::string(AppStateStore::settingsKey)] = *storedSettings;
+        if (storedSettings) userDefaults->values[std::string(SettingsStore::settingsKey)] = *storedSettings;
         build();
         store->onRenderStateChanged = [this] { events.push_back("render"); };
     }
@@ -216,7 +216,7 @@ TEST_F(StoreTest, IntervalIsClampedAndReadAfreshEachPass) {
         makeStore();
         QuotaSettings s = store->settings();
         s.resourceRefreshSeconds = c.setting;
-        store->setSettings(s);  // starts monitoring: the status item is on
+        store->settingsStore().setSettings(s);  // starts monitoring: the status item is on
         const int before = samples;
         advance(c.interval - 1ms);
         EXPECT_EQ(samples, before) << c.setting;
@@ -233,7 +233,7 @@ TEST_F(StoreTest, BothSurfacesOffStopsMonitoringAndEnablingOneRestartsItWithoutA
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(samples, 1);
 
-    store->disableAllAndRestoreSystemState();
+    store->settingsStore().disableAllAndRestoreSystemState();
     EXPECT_FALSE(store->isMonitoringActive());
     advance(30s);
     EXPECT_EQ(samples, 1);
@@ -241,7 +241,7 @@ TEST_F(StoreTest, BothSurfacesOffStopsMonitoringAndEnablingOneRestartsItWithoutA
 
     QuotaSettings s = store->settings();
     s.showFloatingHUD = true;
-    store->setSettings(s);
+    store->settingsStore().setSettings(s);
     EXPECT_TRUE(store->isMonitoringActive());
     finishWork();
     EXPECT_EQ(scans, 1) << "the loop sleeps first";
@@ -250,31 +250,31 @@ TEST_F(StoreTest, BothSurfacesOffStopsMonitoringAndEnablingOneRestartsItWithoutA
 }
 
 TEST_F(StoreTest, SettingsAssignmentSavesRecomputesSyncsAndRendersInOrder) {
-    QSignalSpy settingsSpy(store.get(), &AppStateStore::settingsChanged);
+    QSignalSpy settingsSpy(&store->settingsStore(), &SettingsStore::settingsChanged);
     QSignalSpy snapshotSpy(store.get(), &AppStateStore::snapshotChanged);
     // Render callbacks see the new settings already saved.
     store->onRenderStateChanged = [this] {
-        const bool saved = userDefaults->values.count(std::string(AppStateStore::settingsKey)) == 1;
+        const bool saved = userDefaults->values.count(std::string(SettingsStore::settingsKey)) == 1;
         events.push_back(std::string("render saved=") + (saved ? "1" : "0") +
                          " monitoring=" + (store->isMonitoringActive() ? "1" : "0"));
     };
     QuotaSettings s = store->settings();
     s.preset = QuotaPreset::ultra5x;
-    store->setSettings(s);
+    store->settingsStore().setSettings(s);
     EXPECT_EQ(events, (std::vector<std::string>{"render saved=1 monitoring=0", "render saved=1 monitoring=1"}))
         << "recompute publishes (first render), monitoring is synced, then rendered again";
     EXPECT_EQ(store->snapshot().budget5h, 50000000);
     EXPECT_EQ(settingsSpy.count(), 1);
-    EXPECT_EQ(decodeSettingsDocument(userDefaults->values[std::string(AppStateStore::settingsKey)].get<std::string>()),
+    EXPECT_EQ(decodeSettingsDocument(userDefaults->values[std::string(SettingsStore::settingsKey)].get<std::string>()),
               s);
 
     // An equal value notifies nobody, but is still saved, recomputed and rendered.
     events.clear();
     userDefaults->values.clear();
     now = now + 1;
-    store->setSettings(s);
+    store->settingsStore().setSettings(s);
     EXPECT_EQ(settingsSpy.count(), 1);
-    EXPECT_EQ(userDefaults->values.count(std::string(AppStateStore::settingsKey)), 1u);
+    EXPECT_EQ(userDefaults->values.count(std::string(SettingsStore::settingsKey)), 1u);
     EXPECT_EQ(events.size(), 2u);
     EXPECT_EQ(store->snapshot().generatedAt, now) << "forced recomputation publishes";
     EXPECT_EQ(snapshotSpy.count(), 2);
@@ -293,9 +293,9 @@ TEST_F(StoreTest, EqualAssignmentsNotifyNobody) {
     EXPECT_EQ(&store->currentScopeTotals(), &store->snapshot().totalsToday);
     EXPECT_EQ(&store->currentScopeBuckets(), &store->snapshot().bucketsToday);
 
-    QSignalSpy apps(store.get(), &AppStateStore::runningAppsChanged);
-    store->refreshRunningApps();
-    store->refreshRunningApps();
+    QSignalSpy apps(&store->applications(), &RunningAppsTracker::runningAppsChanged);
+    store->applications().refreshRunningApps();
+    store->applications().refreshRunningApps();
     EXPECT_EQ(apps.count(), 2) << "the application list notifies on every assignment";
 }
 
@@ -305,29 +305,29 @@ TEST_F(StoreTest, Calibration) {
         double stored;
     } cases[] = {{120, 100}, {-3, 0}, {63.4, 63.4}, {std::nan(""), 100}};
     for (const auto& c : cases) {
-        store->syncRemainingPercentage(c.entered);
+        store->settingsStore().syncRemainingPercentage(c.entered);
         EXPECT_EQ(store->settings().syncedRemainingPercent, c.stored) << c.entered;
         EXPECT_EQ(store->settings().syncTimestamp, now);
     }
-    store->syncRemainingPercentage(40);
+    store->settingsStore().syncRemainingPercentage(40);
     EXPECT_TRUE(store->snapshot().isCalibrated);
     EXPECT_DOUBLE_EQ(store->snapshot().remainingRatio, 0.4);
-    store->clearSyncCalibration();
+    store->settingsStore().clearSyncCalibration();
     EXPECT_FALSE(store->settings().syncedRemainingPercent || store->settings().syncTimestamp);
     EXPECT_FALSE(store->snapshot().isCalibrated);
 }
 
 TEST_F(StoreTest, LaunchAtLoginNote) {
     login->refuse = true;
-    store->setLaunchAtLogin(true);
-    EXPECT_EQ(store->launchAtLoginStatusNote(), AppStateStore::launchAtLoginFailureNote);
-    EXPECT_FALSE(store->launchAtLoginEnabled());
+    store->settingsStore().setLaunchAtLogin(true);
+    EXPECT_EQ(store->settingsStore().launchAtLoginStatusNote(), SettingsStore::launchAtLoginFailureNote);
+    EXPECT_FALSE(store->settingsStore().launchAtLoginEnabled());
     login->refuse = false;
-    store->setLaunchAtLogin(true);
-    EXPECT_EQ(store->launchAtLoginStatusNote(), std::nullopt);
-    EXPECT_TRUE(store->launchAtLoginEnabled());
-    store->setLaunchAtLogin(false);
-    EXPECT_FALSE(store->launchAtLoginEnabled());
+    store->settingsStore().setLaunchAtLogin(true);
+    EXPECT_EQ(store->settingsStore().launchAtLoginStatusNote(), std::nullopt);
+    EXPECT_TRUE(store->settingsStore().launchAtLoginEnabled());
+    store->settingsStore().setLaunchAtLogin(false);
+    EXPECT_FALSE(store->settingsStore().launchAtLoginEnabled());
 }
 
 TEST_F(StoreTest, IconImportSwitchesToTheCustomImageOnlyWhenTheFileIsWritten) {
@@ -336,7 +336,7 @@ TEST_F(StoreTest, IconImportSwitchesToTheCustomImageOnlyWhenTheFileIsWritten) {
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(QString::fromStdString(source.string())));
 
-    EXPECT_EQ(store->pickAndImportCustomIcon(), std::nullopt) << "a cancel is no failure";
+    EXPECT_EQ(store->settingsStore().pickAndImportCustomIcon(), std::nullopt) << "a cancel is no failure";
     EXPECT_EQ(imagePicker->lastTitle, "选择自定义状态栏图标");
     EXPECT_EQ(imagePicker->lastMessage, "支持 PNG、JPG、SVG 或 ICNS 图片");
     EXPECT_EQ(store->settings().mainIconStyle, MainIconStyle::quotaRing) << "cancelled";
@@ -345,8 +345,8 @@ TEST_F(StoreTest, IconImportSwitchesToTheCustomImageOnlyWhenTheFileIsWritten) {
     QuotaSettings before = store->settings();
     before.showMainIcon = false;
     before.customIconTemplate = true;
-    store->setSettings(before);
-    EXPECT_EQ(store->pickAndImportCustomIcon(), std::nullopt);
+    store->settingsStore().setSettings(before);
+    EXPECT_EQ(store->settingsStore().pickAndImportCustomIcon(), std::nullopt);
     const auto icon = applicationSupport.path() / "Halvorn" / "custom-icon.png";
     EXPECT_EQ(store->settings().customIconPath, icon.string());
     EXPECT_EQ(store->settings().mainIconStyle, MainIconStyle::customImage);
@@ -354,7 +354,7 @@ TEST_F(StoreTest, IconImportSwitchesToTheCustomImageOnlyWhenTheFileIsWritten) {
     EXPECT_TRUE(store->settings().customIconTemplate) << "kept";
     EXPECT_EQ(QImage(QString::fromStdString(icon.string())).size(), QSize(64, 64));
 
-    store->resetCustomIcon();
+    store->settingsStore().resetCustomIcon();
     EXPECT_EQ(store->settings().mainIconStyle, MainIconStyle::quotaRing);
     EXPECT_FALSE(store->settings().customIconPath);
     EXPECT_TRUE(std::filesystem::exists(icon)) << "the file stays";
@@ -363,13 +363,14 @@ TEST_F(StoreTest, IconImportSwitchesToTheCustomImageOnlyWhenTheFileIsWritten) {
     std::filesystem::remove(icon);
     std::filesystem::create_directories(icon / "blocker");
     const QuotaSettings unchanged = store->settings();
-    EXPECT_EQ(store->pickAndImportCustomIcon(),
+    EXPECT_EQ(store->settingsStore().pickAndImportCustomIcon(),
               "导入失败：无法把图标保存到 " + (applicationSupport.path() / "Halvorn").string());
     EXPECT_EQ(store->settings(), unchanged);
 
     imagePicker->answer = (applicationSupport.path() / "not-an-image.png").string();
     std::ofstream(*imagePicker->answer) << "junk";
-    EXPECT_EQ(store->pickAndImportCustomIcon(), "导入失败：不支持该图片格式，请选择 PNG、JPG、SVG 或 ICNS");
+    EXPECT_EQ(store->settingsStore().pickAndImportCustomIcon(),
+              "导入失败：不支持该图片格式，请选择 PNG、JPG、SVG 或 ICNS");
     EXPECT_EQ(store->settings(), unchanged);
 }
 

@@ -42,7 +42,7 @@ protected:
         parts.scheduler = Scheduler::makeEventLoopScheduler();
         parts.directoryWatcher = std::make_unique<FileSystemDirectoryWatcher>();
         parts.clock = Instant::now;
-        harness.userDefaults->values[std::string(AppStateStore::settingsKey)] =
+        harness.userDefaults->values[std::string(SettingsStore::settingsKey)] =
             encodeSettingsDocument(QuotaSettings{.resourceRefreshSeconds = refreshSeconds});
         store = &harness.build();
         ASSERT_EQ(store->settings().resourceRefreshSeconds, refreshSeconds);

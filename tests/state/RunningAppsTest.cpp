@@ -40,7 +40,7 @@ protected:
 
     std::vector<int32_t> order() const {
         std::vector<int32_t> ids;
-        for (const auto& item : store->runningApps()) ids.push_back(item.id);
+        for (const auto& item : store->applications().runningApps()) ids.push_back(item.id);
         return ids;
     }
 
@@ -50,16 +50,12 @@ protected:
         QCoreApplication::processEvents();  // notifications are handled in a task of their own
     }
 
-    void set(auto edit) {
-        QuotaSettings s = store->settings();
-        edit(s);
-        store->setSettings(s);
-    }
+    void set(auto edit) { store->settingsStore().updateSettings(edit); }
 };
 
 TEST_F(RunningAppsTest, ListsRegularAppsOtherThanThisOneInPlatformOrderWithFallbacks) {
     EXPECT_EQ(order(), (std::vector<int32_t>{10, 20, 30, 40, 60}));
-    const RunningAppItem& files = store->runningApps().back();
+    const RunningAppItem& files = store->applications().runningApps().back();
     EXPECT_EQ(files.name, "App");
     EXPECT_EQ(files.icon, workspace->fileIcon);
     EXPECT_EQ(workspace->iconRequests.back(), "/usr/share/applications/org.gnome.Nautilus.desktop");
@@ -68,9 +64,9 @@ TEST_F(RunningAppsTest, ListsRegularAppsOtherThanThisOneInPlatformOrderWithFallb
 
 TEST_F(RunningAppsTest, RecencyOrderFollowsActivations) {
     workspace->frontmost = 30;
-    store->refreshRunningApps();
+    store->applications().refreshRunningApps();
     EXPECT_EQ(order(), (std::vector<int32_t>{30, 10, 20, 40, 60})) << "only the frontmost one moves at first";
-    EXPECT_TRUE(store->runningApps().front().isActive);
+    EXPECT_TRUE(store->applications().runningApps().front().isActive);
 
     activate(20);
     activate(40);
@@ -97,13 +93,27 @@ TEST_F(RunningAppsTest, FileManagerLeftOutOnRequestEvenWhenFrontmost) {
         s.runningAppsMode = RunningAppsMode::frontmostOnly;
     });
     workspace->fileManagerRequests = 0;
-    store->refreshRunningApps();
+    store->applications().refreshRunningApps();
     EXPECT_EQ(order(), (std::vector<int32_t>{10, 20, 30, 40}));
     EXPECT_EQ(workspace->fileManagerRequests, 1) << "looked up once per rebuild, not once per application";
-    EXPECT_TRUE(std::none_of(store->runningApps().begin(), store->runningApps().end(),
+    EXPECT_TRUE(std::none_of(store->applications().runningApps().begin(), store->applications().runningApps().end(),
                              [](const RunningAppItem& i) { return i.isActive; }));
-    ASSERT_EQ(store->visibleBarApps().size(), 1u);
-    EXPECT_EQ(store->visibleBarApps().front().id, 10) << "the first listed stands in for the frontmost";
+    ASSERT_EQ(store->applications().visibleBarApps().size(), 1u);
+    EXPECT_EQ(store->applications().visibleBarApps().front().id, 10) << "the first listed stands in for the frontmost";
+}
+
+TEST_F(RunningAppsTest, FileManagerSwitchRebuildsTheListAtOnce) {
+    activate(60);
+    int rebuilds = 0;
+    QObject::connect(&store->applications(), &RunningAppsTracker::runningAppsChanged, [&] { ++rebuilds; });
+    set([](QuotaSettings& s) { s.excludeFinderInBar = true; });
+    EXPECT_EQ(order(), (std::vector<int32_t>{10, 20, 30, 40})) << "no desktop event needed";
+    EXPECT_EQ(rebuilds, 1);
+    set([](QuotaSettings& s) { s.excludeFinderInBar = false; });
+    EXPECT_EQ(order(), (std::vector<int32_t>{60, 10, 20, 30, 40})) << "back in its place";
+    // Other settings leave the list alone: what the bar shows of it is read as it is drawn.
+    set([](QuotaSettings& s) { s.maxRunningAppsInBar = 2; });
+    EXPECT_EQ(rebuilds, 2);
 }
 
 TEST_F(RunningAppsTest, VisibleBarApps) {
@@ -127,13 +137,13 @@ TEST_F(RunningAppsTest, VisibleBarApps) {
             s.maxRunningAppsInBar = c.max;
         });
         std::vector<int32_t> ids;
-        for (const auto& item : store->visibleBarApps()) ids.push_back(item.id);
+        for (const auto& item : store->applications().visibleBarApps()) ids.push_back(item.id);
         EXPECT_EQ(ids, c.visible) << c.max;
     }
 }
 
 TEST_F(RunningAppsTest, ActivateAppAsksTheDesktop) {
-    store->activateApp(store->runningApps()[2]);
+    store->applications().activateApp(store->applications().runningApps()[2]);
     EXPECT_EQ(workspace->activations, (std::vector<int32_t>{30}));
 }
 

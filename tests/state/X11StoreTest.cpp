@@ -29,12 +29,12 @@ protected:
 
     std::vector<int32_t> order() const {
         std::vector<int32_t> ids;
-        for (const auto& item : store->runningApps()) ids.push_back(item.id);
+        for (const auto& item : store->applications().runningApps()) ids.push_back(item.id);
         return ids;
     }
 
     const RunningAppItem* item(int32_t pid) const {
-        const auto& apps = store->runningApps();
+        const auto& apps = store->applications().runningApps();
         const auto it = std::find_if(apps.begin(), apps.end(), [&](const auto& app) { return app.id == pid; });
         return it == apps.end() ? nullptr : &*it;
     }
@@ -43,12 +43,12 @@ protected:
     void activate(int32_t pid, const std::vector<int32_t>& expected) {
         const RunningAppItem* target = item(pid);
         ASSERT_NE(target, nullptr) << pid << " is not listed";
-        QSignalSpy changed(store, &AppStateStore::runningAppsChanged);
-        store->activateApp(*target);
+        QSignalSpy changed(&store->applications(), &RunningAppsTracker::runningAppsChanged);
+        store->applications().activateApp(*target);
         EXPECT_TRUE(testing::waitUntil([&] { return !changed.isEmpty() && order() == expected; }))
             << "after activating " << pid << " the order is " << ::testing::PrintToString(order());
-        ASSERT_FALSE(store->runningApps().empty());
-        for (const auto& app : store->runningApps()) EXPECT_EQ(app.isActive, app.id == pid) << app.id;
+        ASSERT_FALSE(store->applications().runningApps().empty());
+        for (const auto& app : store->applications().runningApps()) EXPECT_EQ(app.isActive, app.id == pid) << app.id;
     }
 
     testing::StoreHarness harness;
@@ -76,7 +76,7 @@ TEST_F(X11StoreTest, ListsFrontmostFirstThenMostRecentlyActivatedAndDropsQuitApp
     ASSERT_NO_FATAL_FAILURE(activate(gamma, {gamma, beta, alpha}));
     ASSERT_NO_FATAL_FAILURE(activate(alpha, {alpha, gamma, beta}));
 
-    QSignalSpy changed(store, &AppStateStore::runningAppsChanged);
+    QSignalSpy changed(&store->applications(), &RunningAppsTracker::runningAppsChanged);
     stopClient(gamma);
     EXPECT_TRUE(testing::waitUntil([&] {
         return !changed.isEmpty() && order() == std::vector<int32_t>{alpha, beta};

@@ -10,19 +10,15 @@ namespace halvorn {
 // Defaults held in memory, for tests; `failWrites` makes every write report failure.
 class InMemoryUserDefaults final : public UserDefaults {
 public:
-    std::optional<nlohmann::json> value(std::string_view key) const override {
-        const auto it = values.find(std::string(key));
-        if (it == values.end()) return std::nullopt;
-        return it->second;
+    nlohmann::json document() const override {
+        nlohmann::json object = nlohmann::json::object();
+        for (const auto& [key, value] : values) object[key] = value;
+        return object;
     }
-    bool setValue(std::string_view key, const nlohmann::json& value) override {
-        if (failWrites) return false;
-        values[std::string(key)] = value;
-        return true;
-    }
-    bool removeValue(std::string_view key) override {
-        if (failWrites) return false;
-        values.erase(std::string(key));
+    bool replaceDocument(const nlohmann::json& document) override {
+        if (failWrites || !document.is_object()) return false;
+        values.clear();
+        for (const auto& [key, value] : document.items()) values[key] = value;
         return true;
     }
 

@@ -10,7 +10,8 @@
 
 namespace halvorn {
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, const FileSync& sync) {
+    const auto flush = [&sync](int fd) { return sync ? sync(fd) : ::fsync(fd); };
     std::error_code error;
     const auto folder = path.parent_path();
     std::filesystem::create_directories(folder, error);
@@ -27,13 +28,13 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
         }
     } cleanup{temporary};
 
-    if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close()) return false;
+    if (!writeAll(fd.get(), bytes) || flush(fd.get()) != 0 || !fd.close()) return false;
     if (::rename(temporary.c_str(), path.c_str()) != 0) return false;
     cleanup.renamed = true;
 
     // The rename itself reaches the disk with the folder.
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir) ::fsync(dir.get());
+    if (dir) flush(dir.get());
     return true;
 }
 

@@ -16,7 +16,50 @@
 
 namespace halvorn {
 
-JsonFileUserDefaults::JsonFileUserDefaults(std::filesystem::path file) : file_(std::move(file)) {}
+JsonFileUserDefaults::JsonFileUserDefaults(std::filesystem::path file, FileSync sync)
+    : file_(std::move(file)), sync_(std::move(sync)) {}
+
+namespace {
+
+// Where a write lands: the path itself, or the file a chain of symbolic links at it ends in
+// (whether or not that exists yet). Nothing when the chain does not end.
+std::optional<std::filesystem::path> writtenPath(const std::filesystem::path& file) {
+    std::filesystem::path current = file;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(current, error);
+        if (!std::filesystem::is_symlink(status)) return current;
+        const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+        if (error) return std::nullopt;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
+// ".<name>." and six letters or digits: what writeFileAtomically names its temporary file.
+bool isLeftoverTemporary(const std::string& candidate, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    if (candidate.size() != prefix.size() + 6 || candidate.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < candidate.size(); ++i) {
+        const char c = candidate[i];
+        const bool alphanumeric = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alphanumeric) return false;
+    }
+    return true;
+}
+
+void removeLeftoversBeside(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::string name = file.filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+        if (!isLeftoverTemporary(entry.path().filename().string(), name)) continue;
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored))
+            std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+}  // namespace
 
 std::filesystem::path JsonFileUserDefaults::defaultFile() { return xdg::configHome() / "halvorn" / "defaults.json"; }
 
@@ -67,31 +110,23 @@ bool JsonFileUserDefaults::keepDamagedFile(const Stored& damaged) const {
     return false;
 }
 
-bool JsonFileUserDefaults::write(const Stored& before, const nlohmann::json& object) {
+nlohmann::json JsonFileUserDefaults::document() const { return read().object; }
+
+bool JsonFileUserDefaults::replaceDocument(const nlohmann::json& document) {
+    if (!document.is_object()) return false;
     // Never replace a damaged store without keeping it: refuse the write instead.
+    const Stored before = read();
     if (before.damaged && !keepDamagedFile(before)) return false;
-    return writeFileAtomically(file_, object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+    // Renaming over a link would replace the link; its target is what holds the store.
+    const auto path = writtenPath(file_);
+    if (!path) return false;
+    return writeFileAtomically(*path, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+                               sync_);
 }
 
-std::optional<nlohmann::json> JsonFileUserDefaults::value(std::string_view key) const {
-    const Stored stored = read();
-    const auto it = stored.object.find(key);
-    if (it == stored.object.end()) return std::nullopt;
-    return *it;
-}
-
-bool JsonFileUserDefaults::setValue(std::string_view key, const nlohmann::json& value) {
-    Stored stored = read();
-    nlohmann::json object = std::move(stored.object);
-    object[std::string(key)] = value;
-    return write(stored, object);
-}
-
-bool JsonFileUserDefaults::removeValue(std::string_view key) {
-    Stored stored = read();
-    nlohmann::json object = std::move(stored.object);
-    if (object.erase(std::string(key)) == 0) return true;
-    return write(stored, object);
+void JsonFileUserDefaults::removeLeftovers() {
+    removeLeftoversBeside(file_);
+    if (const auto path = writtenPath(file_); path && *path != file_) removeLeftoversBeside(*path);
 }
 
 }  // namespace halvorn

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "UserDefaults.h"
+#include "posix/AtomicFile.h"
 
 namespace halvorn {
 
@@ -15,19 +16,25 @@ namespace halvorn {
 // bounded in depth and size. Anything else reads as an empty store. A damaged store (unreadable,
 // not a JSON object, too large, or not a regular file) is never lost: the first write moves it
 // aside to "<name>.damaged" (".damaged.2" and on when that is taken) before replacing it.
+//
+// A path that is a symbolic link to a file (a set of dotfiles kept elsewhere) is written through:
+// the link's target is replaced, in the target's folder, and the link stays.
 class JsonFileUserDefaults final : public UserDefaults {
 public:
     // A store holds a few kilobytes; anything beyond this is not one.
     static constexpr size_t maxFileBytes = size_t{4} << 20;
 
-    explicit JsonFileUserDefaults(std::filesystem::path file);
+    // `sync` flushes a written file to disk (fsync when empty); tests slow it down.
+    explicit JsonFileUserDefaults(std::filesystem::path file, FileSync sync = {});
 
     // $XDG_CONFIG_HOME/halvorn/defaults.json, or ~/.config/halvorn/defaults.json.
     static std::filesystem::path defaultFile();
 
-    std::optional<nlohmann::json> value(std::string_view key) const override;
-    bool setValue(std::string_view key, const nlohmann::json& value) override;
-    bool removeValue(std::string_view key) override;
+    nlohmann::json document() const override;
+    bool replaceDocument(const nlohmann::json& document) override;
+    // Removes the temporary files ".defaults.json.XXXXXX" a killed save left beside the file (and
+    // beside a link's target).
+    void removeLeftovers() override;
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -35,10 +42,10 @@ private:
     struct Stored;
     // The stored object; a missing, unreadable or malformed file reads as an empty object.
     Stored read() const;
-    bool write(const Stored& before, const nlohmann::json& object);
     bool keepDamagedFile(const Stored& damaged) const;
 
     std::filesystem::path file_;
+    FileSync sync_;
 };
 
 }  // namespace halvorn

@@ -52,16 +52,16 @@ double CapsuleView::appSpacing(BarDensity density) { return appIconSpacing(densi
 
 CapsuleView::CapsuleView(AppStateStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setObjectName(QStringLiteral("CapsuleView"));
-    connect(&store_, &AppStateStore::settingsChanged, this, &CapsuleView::contentChanged);
+    connect(&store_.settingsStore(), &SettingsStore::settingsChanged, this, &CapsuleView::contentChanged);
     // Sent on every focus change: most leave the visible applications as they were.
-    connect(&store_, &AppStateStore::runningAppsChanged, this, &CapsuleView::contentChanged);
+    connect(&store_.applications(), &RunningAppsTracker::runningAppsChanged, this, &CapsuleView::contentChanged);
     connect(&store_, &AppStateStore::snapshotChanged, this, &CapsuleView::showFigures);
     connect(&store_, &AppStateStore::systemMetricsChanged, this, &CapsuleView::showFigures);
     rebuild();
 }
 
 void CapsuleView::contentChanged() {
-    if (shownSettings_ == store_.settings() && shownApps_ == store_.visibleBarApps()) {
+    if (shownSettings_ == store_.settings() && shownApps_ == store_.applications().visibleBarApps()) {
         showFigures();
         return;
     }
@@ -81,7 +81,7 @@ void CapsuleView::rebuild() {
 
     const QuotaSettings& settings = store_.settings();
     shownSettings_ = settings;
-    shownApps_ = store_.visibleBarApps();
+    shownApps_ = store_.applications().visibleBarApps();
     const double s = settings.clampedIconSize();
     row_ = new QWidget(this);
     row_->setObjectName(QStringLiteral("capsuleRow"));
@@ -113,15 +113,13 @@ void CapsuleView::rebuild() {
         rowLayout_->addWidget(divider_, 0, Qt::AlignVCenter);
         apps_ = new CapsuleAppStrip(visible, s, appSpacing(settings.barDensity));
         connect(apps_, &CapsuleAppStrip::clicked, this,
-                [this](const RunningAppItem& item) { store_.activateApp(item); });
+                [this](const RunningAppItem& item) { store_.applications().activateApp(item); });
         rowLayout_->addWidget(apps_, 0, Qt::AlignVCenter);
     }
     consoleButton_ = new CapsuleSymbolButton("slider.horizontal.3", 10.5, FontWeight::medium);
     consoleButton_->setObjectName(QStringLiteral("consoleButton"));
     consoleButton_->setToolTip(QString::fromUtf8(consoleToolTip));
-    connect(consoleButton_, &QAbstractButton::clicked, this, [this] {
-        if (store_.onOpenManagerRequested) store_.onOpenManagerRequested();
-    });
+    connect(consoleButton_, &QAbstractButton::clicked, this, &CapsuleView::openManagerRequested);
     rowLayout_->addWidget(consoleButton_, 0, Qt::AlignVCenter);
 
     showFigures();

@@ -62,6 +62,8 @@ public:
 signals:
     // The capsule moved or changed size inside the view.
     void capsuleGeometryChanged();
+    // The console button: whoever shows the console takes it from here.
+    void openManagerRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -95,7 +95,7 @@ SyncPercentEditor::SyncPercentEditor(AppStateStore& store, SyncDraft& draft, con
     if (look.applyTitleSize > 0) apply_->setTitleFont(look.applyTitleSize, look.applyTitleWeight);
     apply_->setProminent(look.applyProminent);
     connect(apply_, &QAbstractButton::clicked, this, [this] {
-        store_.syncRemainingPercentage(draft_.percent);
+        store_.settingsStore().syncRemainingPercentage(draft_.percent);
         emit applied();
     });
     row_->addWidget(apply_, 0, Qt::AlignVCenter);

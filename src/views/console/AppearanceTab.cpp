@@ -56,9 +56,9 @@ AppearanceTab::AppearanceTab(AppStateStore& store, std::function<bool()> panelSh
     stack->addWidget(buildSizeCard());
     stack->addWidget(buildIconCard());
 
-    connect(&store_, &AppStateStore::settingsChanged, this, &AppearanceTab::showSettings);
+    connect(&store_.settingsStore(), &SettingsStore::settingsChanged, this, &AppearanceTab::showSettings);
     connect(&store_, &AppStateStore::snapshotChanged, this, &AppearanceTab::showTheme);
-    connect(&store_, &AppStateStore::panelTextColorChanged, this, &AppearanceTab::showPanelTextColor);
+    connect(&store_.settingsStore(), &SettingsStore::panelTextColorChanged, this, &AppearanceTab::showPanelTextColor);
     // The panel's host can change while the console is open; the picture is drawn again then.
     connect(&store_, &AppStateStore::renderStateChanged, this, &AppearanceTab::showPanelTextColor);
     showSettings();
@@ -85,9 +85,7 @@ QWidget* AppearanceTab::buildSizeCard() {
     iconSizeSlider_->setSingleStep(1);
     iconSizeSlider_->setPageStep(1);
     connect(iconSizeSlider_, &QSlider::valueChanged, this, [this](int value) {
-        QuotaSettings next = store_.settings();
-        next.iconSize = value;
-        store_.setSettings(next);
+        store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.iconSize = value; });
     });
     size->addWidget(iconSizeSlider_);
     card->content()->addLayout(size);
@@ -102,9 +100,8 @@ QWidget* AppearanceTab::buildSizeCard() {
     densityControl_ = enumControl<BarDensity>("densityControl");
     densityControl_->setFixedWidth(210);
     connect(densityControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
-        QuotaSettings next = store_.settings();
-        next.barDensity = allCases<BarDensity>()[static_cast<size_t>(index)];
-        store_.setSettings(next);
+        store_.settingsStore().updateSettings(
+            [&](QuotaSettings& s) { s.barDensity = allCases<BarDensity>()[static_cast<size_t>(index)]; });
     });
     density->addWidget(densityControl_, 0, Qt::AlignVCenter);
     card->content()->addLayout(density);
@@ -126,7 +123,7 @@ QWidget* AppearanceTab::buildSizeCard() {
     panelTextColorControl_->setFixedWidth(210);
     connect(panelTextColorControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
         constexpr PanelTextColor choices[] = {PanelTextColor::automatic, PanelTextColor::light, PanelTextColor::dark};
-        if (index >= 0 && index < 3) store_.setPanelTextColor(choices[index]);
+        if (index >= 0 && index < 3) store_.settingsStore().setPanelTextColor(choices[index]);
     });
     panel->addWidget(panelTextColorControl_, 0, Qt::AlignVCenter);
     panelColumn->addLayout(panel);
@@ -139,9 +136,8 @@ QWidget* AppearanceTab::buildIconCard() {
                                  QStringLiteral("支持动态额度圆环、内置矢量图标或上传本地任意图标"));
     styleControl_ = enumControl<MainIconStyle>("styleControl");
     connect(styleControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
-        QuotaSettings next = store_.settings();
-        next.mainIconStyle = allCases<MainIconStyle>()[static_cast<size_t>(index)];
-        store_.setSettings(next);
+        store_.settingsStore().updateSettings(
+            [&](QuotaSettings& s) { s.mainIconStyle = allCases<MainIconStyle>()[static_cast<size_t>(index)]; });
     });
     card->content()->addWidget(styleControl_);
     card->content()->addWidget(buildSymbolGrid());
@@ -165,9 +161,7 @@ QWidget* AppearanceTab::buildSymbolGrid() {
     for (std::string_view symbol : QuotaSettings::availableSFSymbols) {
         auto* cell = new SymbolCell(std::string(symbol));
         connect(cell, &QAbstractButton::clicked, this, [this, name = cell->symbol()] {
-            QuotaSettings next = store_.settings();
-            next.selectedSFSymbol = name;
-            store_.setSettings(next);
+            store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.selectedSFSymbol = name; });
         });
         grid->addWidget(cell, index / columns, index % columns, Qt::AlignCenter);
         cells_.push_back(cell);
@@ -200,13 +194,13 @@ QWidget* AppearanceTab::buildCustomImageRows() {
     importButton_->setObjectName(QStringLiteral("importButton"));
     importButton_->setProminent(true);
     connect(importButton_, &QAbstractButton::clicked, this,
-            [this] { showImportFailure(store_.pickAndImportCustomIcon()); });
+            [this] { showImportFailure(store_.settingsStore().pickAndImportCustomIcon()); });
     image->addWidget(importButton_, 0, Qt::AlignVCenter);
     resetButton_ = new GlassButton(QStringLiteral("重置"), GlassButton::ControlSize::small);
     resetButton_->setObjectName(QStringLiteral("resetButton"));
     connect(resetButton_, &QAbstractButton::clicked, this, [this] {
         showImportFailure(std::nullopt);
-        store_.resetCustomIcon();
+        store_.settingsStore().resetCustomIcon();
     });
     image->addWidget(resetButton_, 0, Qt::AlignVCenter);
     rows->addLayout(image);
@@ -215,13 +209,12 @@ QWidget* AppearanceTab::buildCustomImageRows() {
     importFailure_->hide();
     rows->addWidget(importFailure_);
 
-    templateRow_ = new ToggleRow(QStringLiteral("单色模板适配"), QStringLiteral("自动跟随系统菜单栏浅色/深色主题着色"),
-                                 {[this] { return store_.settings().customIconTemplate; },
-                                  [this](bool on) {
-                                      QuotaSettings next = store_.settings();
-                                      next.customIconTemplate = on;
-                                      store_.setSettings(next);
-                                  }});
+    templateRow_ =
+        new ToggleRow(QStringLiteral("单色模板适配"), QStringLiteral("自动跟随系统菜单栏浅色/深色主题着色"),
+                      {[this] { return store_.settings().customIconTemplate; },
+                       [this](bool on) {
+                           store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.customIconTemplate = on; });
+                       }});
     rows->addWidget(templateRow_);
     return customRows_;
 }
@@ -258,7 +251,7 @@ void AppearanceTab::showImportFailure(const std::optional<std::string>& failure)
 
 void AppearanceTab::showPanelTextColor() {
     panelTextColorRow_->setVisible(panelShowsWidePicture_ && panelShowsWidePicture_());
-    panelTextColorControl_->setCurrentIndex(static_cast<int>(store_.panelTextColor()));
+    panelTextColorControl_->setCurrentIndex(static_cast<int>(store_.settingsStore().panelTextColor()));
 }
 
 void AppearanceTab::showTheme() {

@@ -48,9 +48,9 @@ AppsResourcesTab::AppsResourcesTab(AppStateStore& store, QWidget* parent) : QWid
     stack->addWidget(buildResourceCard());
     stack->addWidget(buildAppsCard());
 
-    connect(&store_, &AppStateStore::settingsChanged, this, &AppsResourcesTab::showSettings);
+    connect(&store_.settingsStore(), &SettingsStore::settingsChanged, this, &AppsResourcesTab::showSettings);
     connect(&store_, &AppStateStore::systemMetricsChanged, this, &AppsResourcesTab::showMetrics);
-    connect(&store_, &AppStateStore::runningAppsChanged, this, &AppsResourcesTab::showRunningApps);
+    connect(&store_.applications(), &RunningAppsTracker::runningAppsChanged, this, &AppsResourcesTab::showRunningApps);
     showSettings();
     showMetrics();
     showRunningApps();
@@ -75,9 +75,8 @@ QWidget* AppsResourcesTab::buildResourceCard() {
     styleControl_ = enumControl<ResourceBarStyle>("resourceStyleControl");
     styleControl_->setFixedWidth(240);
     connect(styleControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
-        QuotaSettings next = store_.settings();
-        next.resourceBarStyle = allCases<ResourceBarStyle>()[static_cast<size_t>(index)];
-        store_.setSettings(next);
+        store_.settingsStore().updateSettings(
+            [&](QuotaSettings& s) { s.resourceBarStyle = allCases<ResourceBarStyle>()[static_cast<size_t>(index)]; });
     });
     card->content()->addLayout(captionRow("resourceStyleCaption", QStringLiteral("显示样式"), styleControl_));
     card->content()->addWidget(new HairlineDivider(0.15));
@@ -89,9 +88,8 @@ QWidget* AppsResourcesTab::buildResourceCard() {
     intervalControl_->setItems(labels);
     intervalControl_->setFixedWidth(220);
     connect(intervalControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
-        QuotaSettings next = store_.settings();
-        next.resourceRefreshSeconds = refreshIntervals[index];
-        store_.setSettings(next);
+        store_.settingsStore().updateSettings(
+            [&](QuotaSettings& s) { s.resourceRefreshSeconds = refreshIntervals[index]; });
     });
     card->content()->addLayout(captionRow("intervalCaption", QStringLiteral("采样刷新间隔"), intervalControl_));
 
@@ -113,9 +111,8 @@ QWidget* AppsResourcesTab::buildAppsCard() {
     modeControl_ = enumControl<RunningAppsMode>("modeControl");
     modeControl_->setFixedWidth(210);
     connect(modeControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
-        QuotaSettings next = store_.settings();
-        next.runningAppsMode = allCases<RunningAppsMode>()[static_cast<size_t>(index)];
-        store_.setSettings(next);
+        store_.settingsStore().updateSettings(
+            [&](QuotaSettings& s) { s.runningAppsMode = allCases<RunningAppsMode>()[static_cast<size_t>(index)]; });
     });
     card->content()->addLayout(captionRow("modeCaption", QStringLiteral("展示模式"), modeControl_));
 
@@ -142,9 +139,7 @@ QWidget* AppsResourcesTab::buildAppsCard() {
     maxCountSlider_->setSingleStep(1);
     maxCountSlider_->setPageStep(1);
     connect(maxCountSlider_, &QSlider::valueChanged, this, [this](int value) {
-        QuotaSettings next = store_.settings();
-        next.maxRunningAppsInBar = value;
-        store_.setSettings(next);
+        store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.maxRunningAppsInBar = value; });
     });
     maxCountStack->addWidget(maxCountSlider_);
     maxCount->addLayout(maxCountStack);
@@ -155,9 +150,7 @@ QWidget* AppsResourcesTab::buildAppsCard() {
         new ToggleRow(QStringLiteral("在状态栏中隐藏「访达 (Finder)」"), QStringLiteral("专注于工作应用时减少常驻占位"),
                       {[this] { return store_.settings().excludeFinderInBar; },
                        [this](bool on) {
-                           QuotaSettings next = store_.settings();
-                           next.excludeFinderInBar = on;
-                           store_.setSettings(next);
+                           store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.excludeFinderInBar = on; });
                        }});
     card->content()->addWidget(fileManagerRow_);
     card->content()->addWidget(new HairlineDivider(0.15));
@@ -168,7 +161,7 @@ QWidget* AppsResourcesTab::buildAppsCard() {
     header->addStretch(1);
     refreshButton_ = new GlassButton(QStringLiteral("刷新列表"), GlassButton::ControlSize::mini);
     refreshButton_->setObjectName(QStringLiteral("refreshButton"));
-    connect(refreshButton_, &QAbstractButton::clicked, this, [this] { store_.refreshRunningApps(); });
+    connect(refreshButton_, &QAbstractButton::clicked, this, [this] { store_.applications().refreshRunningApps(); });
     header->addWidget(refreshButton_, 0, Qt::AlignVCenter);
     card->content()->addLayout(header);
 
@@ -226,7 +219,7 @@ void AppsResourcesTab::showMetrics() {
 }
 
 void AppsResourcesTab::showRunningApps() {
-    const std::vector<RunningAppItem>& apps = store_.runningApps();
+    const std::vector<RunningAppItem>& apps = store_.applications().runningApps();
     listHeader_->setText(runningAppsHeader(apps.size()));
     // Later, not now: the list may change while a chip's own click is being handled.
     for (AppChip* chip : chips_) {
@@ -238,7 +231,7 @@ void AppsResourcesTab::showRunningApps() {
         auto* chip = new AppChip(app);
         chip->setObjectName(QStringLiteral("chip-") + QString::number(app.id));
         // The console stays open: the application comes to the front beside it.
-        connect(chip, &QAbstractButton::clicked, this, [this, item = app] { store_.activateApp(item); });
+        connect(chip, &QAbstractButton::clicked, this, [this, item = app] { store_.applications().activateApp(item); });
         chipsLayout_->insertWidget(static_cast<int>(chips_.size()), chip, 0, Qt::AlignVCenter);
         chips_.push_back(chip);
     }

@@ -65,7 +65,7 @@ ManagerWindowView::ManagerWindowView(AppStateStore& store, std::function<void()>
     root->addWidget(buildDetail(), 1);
 
     connect(&store_, &AppStateStore::selectedManagerTabChanged, this, &ManagerWindowView::showSelectedTab);
-    connect(&store_, &AppStateStore::settingsChanged, this, &ManagerWindowView::showIdentity);
+    connect(&store_.settingsStore(), &SettingsStore::settingsChanged, this, &ManagerWindowView::showIdentity);
     connect(&store_, &AppStateStore::snapshotChanged, this, &ManagerWindowView::showIdentity);
     showIdentity();
     showSelectedTab();
@@ -166,7 +166,7 @@ void ManagerWindowView::showSelectedTab() {
 
 void ManagerWindowView::seed() {
     SyncPercentEditor::seed(drafts_.sync, store_);
-    drafts_.launchAtLogin = store_.launchAtLoginEnabled();
+    drafts_.launchAtLogin = store_.settingsStore().launchAtLoginEnabled();
     if (auto* quota = qobject_cast<QuotaTab*>(tabContent_)) quota->showDraft();
     if (auto* overview = qobject_cast<OverviewTab*>(tabContent_)) overview->showDraft();
 }

@@ -20,12 +20,9 @@ namespace {
 
 // A switch bound to one field of the settings: each flip writes the whole value back once.
 ToggleRow::Binding settingsField(AppStateStore& store, bool QuotaSettings::*field) {
-    return {[&store, field] { return store.settings().*field; },
-            [&store, field](bool on) {
-                QuotaSettings next = store.settings();
-                next.*field = on;
-                store.setSettings(next);
-            }};
+    return {
+        [&store, field] { return store.settings().*field; },
+        [&store, field](bool on) { store.settingsStore().updateSettings([&](QuotaSettings& s) { s.*field = on; }); }};
 }
 
 struct FieldRow {
@@ -62,7 +59,7 @@ OverviewTab::OverviewTab(AppStateStore& store, ConsoleDrafts& drafts, std::funct
     addRow(master, new ToggleRow(QStringLiteral("启用顶部状态栏插件"),
                                  QStringLiteral("关闭后会立即从系统状态栏移除并停止后台采样，恢复原本样式"),
                                  {[this] { return store_.settings().isStatusBarEnabled; },
-                                  [this](bool on) { store_.setStatusBarEnabled(on); }}));
+                                  [this](bool on) { store_.settingsStore().setStatusBarEnabled(on); }}));
     addRow(master, new ToggleRow(QStringLiteral("启用桌面悬浮条 (HUD)"),
                                  QStringLiteral("在桌面角落常驻一条轻量级液态玻璃信息胶囊，适合刘海屏 Mac"),
                                  settingsField(store_, &QuotaSettings::showFloatingHUD)));
@@ -111,13 +108,13 @@ OverviewTab::OverviewTab(AppStateStore& store, ConsoleDrafts& drafts, std::funct
     behaviour->content()->addLayout(launchRow);
     addRow(behaviour, new ToggleRow(QStringLiteral("额度提醒"),
                                     QStringLiteral("剩余额度低于 20%、10% 或用尽时发送桌面通知，恢复后再提醒一次"),
-                                    {[this] { return store_.quotaAlertsEnabled(); },
-                                     [this](bool on) { store_.setQuotaAlertsEnabled(on); }}));
+                                    {[this] { return store_.settingsStore().quotaAlertsEnabled(); },
+                                     [this](bool on) { store_.settingsStore().setQuotaAlertsEnabled(on); }}));
     stack->addWidget(behaviour);
 
-    connect(&store_, &AppStateStore::settingsChanged, this, &OverviewTab::showSettings);
-    connect(&store_, &AppStateStore::launchAtLoginStatusNoteChanged, this, &OverviewTab::showNote);
-    connect(&store_, &AppStateStore::quotaAlertsEnabledChanged, this, &OverviewTab::showSettings);
+    connect(&store_.settingsStore(), &SettingsStore::settingsChanged, this, &OverviewTab::showSettings);
+    connect(&store_.settingsStore(), &SettingsStore::launchAtLoginStatusNoteChanged, this, &OverviewTab::showNote);
+    connect(&store_.settingsStore(), &SettingsStore::quotaAlertsEnabledChanged, this, &OverviewTab::showSettings);
     showSettings();
     showNote();
     showDraft();
@@ -129,7 +126,7 @@ void OverviewTab::showSettings() {
 }
 
 void OverviewTab::showNote() {
-    const auto& note = store_.launchAtLoginStatusNote();
+    const auto& note = store_.settingsStore().launchAtLoginStatusNote();
     note_->setText(note ? QString::fromStdString(*note) : QString());
     note_->setVisible(note.has_value());
 }
@@ -142,8 +139,8 @@ void OverviewTab::showDraft() {
 
 void OverviewTab::launchAtLoginChanged(bool value) {
     drafts_.launchAtLogin = value;
-    store_.setLaunchAtLogin(value);
-    const bool readBack = store_.launchAtLoginEnabled();
+    store_.settingsStore().setLaunchAtLogin(value);
+    const bool readBack = store_.settingsStore().launchAtLoginEnabled();
     drafts_.launchAtLogin = readBack;
     // A read-back that differs is itself a change of the switch, and is handled the same way, once.
     if (readBack != value) {

@@ -30,10 +30,11 @@ PreviewBanner::PreviewBanner(AppStateStore& store, QWidget* parent) : QWidget(pa
     column->addWidget(menuBar_);
 
     // Everything the status image is composed of.
-    for (auto signal : {&AppStateStore::settingsChanged, &AppStateStore::snapshotChanged,
-                        &AppStateStore::systemMetricsChanged, &AppStateStore::runningAppsChanged}) {
+    for (auto signal : {&AppStateStore::snapshotChanged, &AppStateStore::systemMetricsChanged}) {
         connect(&store_, signal, this, &PreviewBanner::render);
     }
+    connect(&store_.settingsStore(), &SettingsStore::settingsChanged, this, &PreviewBanner::render);
+    connect(&store_.applications(), &RunningAppsTracker::runningAppsChanged, this, &PreviewBanner::render);
     render();
 }
 
@@ -41,8 +42,8 @@ void PreviewBanner::render() {
     const QuotaSettings& settings = store_.settings();
     const QuotaSnapshot& snapshot = store_.snapshot();
     theme_ = StatusTheme::forRemainingRatio(snapshot.remainingRatio, snapshot.isOverQuota);
-    menuBar_->setStatusImage(
-        renderCompositeStatusImage(settings, snapshot, store_.systemMetrics(), store_.visibleBarApps(), palette()));
+    menuBar_->setStatusImage(renderCompositeStatusImage(settings, snapshot, store_.systemMetrics(),
+                                                        store_.applications().visibleBarApps(), palette()));
     if (settings.isStatusBarEnabled) {
         mountState_->setText(QStringLiteral("已在顶部状态栏生效"));
         mountState_->setColor([color = theme_.primary](const QPalette&) { return color; });

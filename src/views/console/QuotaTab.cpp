@@ -48,7 +48,7 @@ QuotaTab::QuotaTab(AppStateStore& store, ConsoleDrafts& drafts, QWidget* parent)
     stack_->addWidget(buildCalibrationCard());
 
     connect(&store_, &AppStateStore::snapshotChanged, this, &QuotaTab::showSnapshot);
-    connect(&store_, &AppStateStore::settingsChanged, this, &QuotaTab::showSettings);
+    connect(&store_.settingsStore(), &SettingsStore::settingsChanged, this, &QuotaTab::showSettings);
     showSnapshot();
     showSettings();
     showDraft();
@@ -63,9 +63,8 @@ QWidget* QuotaTab::buildFormatCard() {
     for (QuotaBarFormat format : allCases<QuotaBarFormat>()) labels << toQString(displayName(format));
     formatControl_->setItems(labels);
     connect(formatControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
-        QuotaSettings next = store_.settings();
-        next.quotaBarFormat = allCases<QuotaBarFormat>()[static_cast<size_t>(index)];
-        store_.setSettings(next);
+        store_.settingsStore().updateSettings(
+            [&](QuotaSettings& s) { s.quotaBarFormat = allCases<QuotaBarFormat>()[static_cast<size_t>(index)]; });
     });
     card->content()->addWidget(formatControl_);
 
@@ -97,7 +96,7 @@ QWidget* QuotaTab::buildCalibrationCard() {
     syncEditor_ = new SyncPercentEditor(store_, drafts_.sync, SyncPercentEditor::consoleLook());
     clearButton_ = new GlassButton(QStringLiteral("清除"), GlassButton::ControlSize::small);
     clearButton_->setObjectName(QStringLiteral("clearButton"));
-    connect(clearButton_, &QAbstractButton::clicked, this, [this] { store_.clearSyncCalibration(); });
+    connect(clearButton_, &QAbstractButton::clicked, this, [this] { store_.settingsStore().clearSyncCalibration(); });
     syncEditor_->addTrailing(clearButton_);
     card->content()->addWidget(syncEditor_);
 
@@ -125,9 +124,8 @@ QWidget* QuotaTab::buildCalibrationCard() {
     budgetSlider_ = new BudgetSlider;
     budgetSlider_->setObjectName(QStringLiteral("budgetSlider"));
     connect(budgetSlider_, &BudgetSlider::millionsChosen, this, [this](double millions) {
-        QuotaSettings next = store_.settings();
-        next.customBudget5h = ConsoleTexts::budgetForSliderValue(millions);
-        store_.setSettings(next);
+        store_.settingsStore().updateSettings(
+            [&](QuotaSettings& s) { s.customBudget5h = ConsoleTexts::budgetForSliderValue(millions); });
     });
     budget->addWidget(budgetSlider_, 1, Qt::AlignVCenter);
     budgetValue_ = figure("budgetValue", 12, FontWeight::semibold, 52, ConsoleTexts::compactTokens(250000000));
@@ -139,14 +137,10 @@ QWidget* QuotaTab::buildCalibrationCard() {
 
 void QuotaTab::chooseTier(int index) {
     const QuotaPreset tier = allCases<QuotaPreset>()[static_cast<size_t>(index)];
-    QuotaSettings next = store_.settings();
-    next.preset = tier;
-    store_.setSettings(next);
+    store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.preset = tier; });
     if (tier == QuotaPreset::custom) return;
     // A fixed tier also moves the custom budget to its pool, so "custom" starts from there.
-    next = store_.settings();
-    next.customBudget5h = defaultBudget(tier);
-    store_.setSettings(next);
+    store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.customBudget5h = defaultBudget(tier); });
 }
 
 QSlider* QuotaTab::syncSlider() const { return syncEditor_->slider(); }

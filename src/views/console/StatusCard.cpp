@@ -46,15 +46,17 @@ StatusCard::StatusCard(AppStateStore& store, QWidget* parent) : QWidget(parent),
     column->addLayout(stateRow);
 
     disableButton_ = masterButton("disableAllButton", QStringLiteral("停用并恢复原状"), "power", FontWeight::medium);
-    connect(disableButton_, &QAbstractButton::clicked, this, [this] { store_.disableAllAndRestoreSystemState(); });
+    connect(disableButton_, &QAbstractButton::clicked, this,
+            [this] { store_.settingsStore().disableAllAndRestoreSystemState(); });
     column->addWidget(disableButton_);
     enableButton_ =
         masterButton("enableStatusBarButton", QStringLiteral("启用状态栏增强"), "sparkles", FontWeight::semibold);
     enableButton_->setProminent(true);
-    connect(enableButton_, &QAbstractButton::clicked, this, [this] { store_.setStatusBarEnabled(true); });
+    connect(enableButton_, &QAbstractButton::clicked, this,
+            [this] { store_.settingsStore().setStatusBarEnabled(true); });
     column->addWidget(enableButton_);
 
-    connect(&store_, &AppStateStore::settingsChanged, this, &StatusCard::showSettings);
+    connect(&store_.settingsStore(), &SettingsStore::settingsChanged, this, &StatusCard::showSettings);
     showSettings();
 }
 

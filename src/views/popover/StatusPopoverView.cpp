@@ -62,9 +62,9 @@ StatusPopoverView::StatusPopoverView(AppStateStore& store, std::function<void()>
         showSnapshot();
         showScope();
     });
-    connect(&store_, &AppStateStore::settingsChanged, this, &StatusPopoverView::showSnapshot);
+    connect(&store_.settingsStore(), &SettingsStore::settingsChanged, this, &StatusPopoverView::showSnapshot);
     connect(&store_, &AppStateStore::systemMetricsChanged, this, &StatusPopoverView::showMetrics);
-    connect(&store_, &AppStateStore::runningAppsChanged, this, &StatusPopoverView::showRunningApps);
+    connect(&store_.applications(), &RunningAppsTracker::runningAppsChanged, this, &StatusPopoverView::showRunningApps);
     connect(&store_, &AppStateStore::selectedScopeChanged, this, [this] {
         // A new period: the bucket under the pointer belonged to the old one.
         hoveredBucket_.reset();
@@ -98,7 +98,7 @@ QWidget* StatusPopoverView::buildHeader() {
     console->setSymbol("slider.horizontal.3", 11, FontWeight::medium);
     connect(console, &QAbstractButton::clicked, this, [this] {
         closePopover();
-        if (store_.onOpenManagerRequested) store_.onOpenManagerRequested();
+        emit openManagerRequested();
     });
     row->addWidget(console, 0, Qt::AlignVCenter);
 
@@ -109,7 +109,7 @@ QWidget* StatusPopoverView::buildHeader() {
     power->setToolTip(QStringLiteral("停用状态栏并恢复系统原状"));
     connect(power, &QAbstractButton::clicked, this, [this] {
         closePopover();
-        store_.disableAllAndRestoreSystemState();
+        store_.settingsStore().disableAllAndRestoreSystemState();
     });
     row->addWidget(power, 0, Qt::AlignVCenter);
     return header;
@@ -305,7 +305,7 @@ void StatusPopoverView::showMetrics() {
 }
 
 void StatusPopoverView::showRunningApps() {
-    const std::vector<RunningAppItem>& apps = store_.runningApps();
+    const std::vector<RunningAppItem>& apps = store_.applications().runningApps();
     appsCount_->setText(PopoverTexts::runningAppsCountText(apps.size()));
     for (RunningAppTile* tile : tiles_) delete tile;
     tiles_.clear();
@@ -313,7 +313,7 @@ void StatusPopoverView::showRunningApps() {
         auto* tile = new RunningAppTile(apps[i]);
         connect(tile, &QAbstractButton::clicked, this, [this, item = apps[i]] {
             closePopover();
-            store_.activateApp(item);
+            store_.applications().activateApp(item);
         });
         tilesLayout_->insertWidget(static_cast<int>(i), tile, 0, Qt::AlignVCenter);
         tiles_.push_back(tile);

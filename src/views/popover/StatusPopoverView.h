@@ -46,6 +46,10 @@ public:
     bool showSyncEditor() const { return showSyncEditor_; }
     double syncPercentDraft() const { return syncDraft_.percent; }
 
+signals:
+    // The console button: whoever shows the console takes it from here.
+    void openManagerRequested();
+
 protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

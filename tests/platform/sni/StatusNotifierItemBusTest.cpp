@@ -435,8 +435,9 @@ protected:
 TEST_F(StatusItemOnBusTest, WaybarGetsTheCompositeWithLightTextsAndNewIconOnlyOnChange) {
     start("waybar");
     refresh();
-    const QImage composite = renderCompositeStatusImage(store->settings(), store->snapshot(), store->systemMetrics(),
-                                                        store->visibleBarApps(), controller->panelPalette());
+    const QImage composite =
+        renderCompositeStatusImage(store->settings(), store->snapshot(), store->systemMetrics(),
+                                   store->applications().visibleBarApps(), controller->panelPalette());
     EXPECT_EQ(controller->panelPalette().color(QPalette::WindowText), QColor(0xf2, 0xf2, 0xf2)) << "light on its bar";
     ASSERT_GT(composite.width(), 2 * composite.height()) << "the default picture is wide";
     const auto pixmaps = pixmapsOf(itemProperty(service, "IconPixmap"));
@@ -457,7 +458,7 @@ TEST_F(StatusItemOnBusTest, WaybarGetsTheCompositeWithLightTextsAndNewIconOnlyOn
     EXPECT_EQ(newIcon.count, 0) << "nothing visible changed";
 
     workspace->applications[0].icon = QImage(4, 4, QImage::Format_ARGB32);
-    store->refreshRunningApps();
+    store->applications().refreshRunningApps();
     roundTrip(service);
     EXPECT_EQ(newIcon.count, 0) << "an application's icon alone";
 
@@ -467,7 +468,7 @@ TEST_F(StatusItemOnBusTest, WaybarGetsTheCompositeWithLightTextsAndNewIconOnlyOn
     roundTrip(service);
     EXPECT_EQ(newIcon.count, 1);
 
-    store->setPanelTextColor(PanelTextColor::dark);
+    store->settingsStore().setPanelTextColor(PanelTextColor::dark);
     EXPECT_TRUE(waitUntil([&] { return newIcon.count == 2; })) << "the text colour choice redraws";
 }
 
@@ -487,7 +488,7 @@ TEST_F(StatusItemOnBusTest, TheHostsMenuRunsTheActionsAndLearnsTheNewTitle) {
     EXPECT_EQ(menuLayout(service).value(1), "2:隐藏桌面悬浮胶囊");
 
     bool opened = false;
-    store->onOpenManagerRequested = [&] { opened = true; };
+    QObject::connect(controller.get(), &StatusBarController::openManagerRequested, [&] { opened = true; });
     clickMenu(service, StatusBarController::openManagerEntry);
     EXPECT_TRUE(waitUntil([&] { return opened; })) << "the console item";
 
@@ -517,7 +518,7 @@ TEST_F(StatusItemOnBusTest, GnomeGetsTheLabelAndAMenuEntryForThePopover) {
     QuotaSettings settings = store->settings();
     settings.showQuotaInBar = false;
     settings.showResourcesInBar = false;
-    store->setSettings(settings);
+    store->settingsStore().setSettings(settings);
     EXPECT_TRUE(waitUntil([&] { return itemProperty(service, "XAyatanaLabel").toString().isEmpty(); }));
 
     EXPECT_EQ(menuLayout(service).mid(0, 3), (QStringList{"1000:显示额度面板", "1001:-", "1:打开 Halvorn 控制台…"}));

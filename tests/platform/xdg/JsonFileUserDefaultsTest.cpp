@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "ScopedEnvironment.h"
 #include "TemporaryDirectory.h"
@@ -26,20 +27,33 @@ std::string contents(const std::filesystem::path& path) {
 
 using testing::ScopedEnvironment;
 
+// One key changed as the program's one writer changes it: the whole document read and replaced.
+bool setValue(UserDefaults& defaults, const std::string& key, const Json& value) {
+    Json document = defaults.document();
+    document[key] = value;
+    return defaults.replaceDocument(document);
+}
+
+bool removeValue(UserDefaults& defaults, const std::string& key) {
+    Json document = defaults.document();
+    if (document.erase(key) == 0) return true;
+    return defaults.replaceDocument(document);
+}
+
 TEST(JsonFileUserDefaultsTest, StoresReplacesAndRemovesValues) {
     testing::TemporaryDirectory dir;
     JsonFileUserDefaults defaults(dir.path() / "halvorn" / "defaults.json");
     EXPECT_EQ(defaults.value("a"), std::nullopt) << "a missing file reads as empty";
 
-    ASSERT_TRUE(defaults.setValue("com.morvanta.halvorn.settings.v3", "{\"preset\":\"pro\"}"));
-    ASSERT_TRUE(defaults.setValue("x", 1.5));
+    ASSERT_TRUE(setValue(defaults, "com.morvanta.halvorn.settings.v3", "{\"preset\":\"pro\"}"));
+    ASSERT_TRUE(setValue(defaults, "x", 1.5));
     EXPECT_EQ(defaults.string("com.morvanta.halvorn.settings.v3"), "{\"preset\":\"pro\"}");
     EXPECT_EQ(defaults.string("x"), std::nullopt) << "not a string";
 
     // Another instance (another process) sees the same file.
     JsonFileUserDefaults other(defaults.file());
     EXPECT_EQ(other.value("x"), Json(1.5));
-    ASSERT_TRUE(other.removeValue("x"));
+    ASSERT_TRUE(removeValue(other, "x"));
     EXPECT_EQ(defaults.value("x"), std::nullopt);
     EXPECT_TRUE(Json::parse(contents(defaults.file())).is_object());
 }
@@ -51,7 +65,7 @@ TEST(JsonFileUserDefaultsTest, MalformedFileReadsEmptyAndIsReplacedWhole) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << junk;
         JsonFileUserDefaults defaults(file);
         EXPECT_EQ(defaults.value("a"), std::nullopt) << junk;
-        ASSERT_TRUE(defaults.setValue("b", true));
+        ASSERT_TRUE(setValue(defaults, "b", true));
         EXPECT_EQ(Json::parse(contents(file)), (Json{{"b", true}})) << junk;
     }
 }
@@ -116,7 +130,7 @@ TEST(JsonFileUserDefaultsTest, DamagedOrHostileFileReadsEmptyAndIsKeptAsideOnSav
         watchdog.join();
         EXPECT_FALSE(released) << "reading blocked";
 
-        ASSERT_TRUE(defaults.setValue("b", true));
+        ASSERT_TRUE(setValue(defaults, "b", true));
         EXPECT_EQ(Json::parse(contents(file)), (Json{{"b", true}}));
         auto aside = file;
         aside += ".damaged";
@@ -131,7 +145,7 @@ TEST(JsonFileUserDefaultsTest, EveryDamagedFileIsKeptAndSoundFilesAreNot) {
     JsonFileUserDefaults defaults(file);
     for (const char* junk : {"{\"first\"", "{\"second\""}) {
         std::ofstream(file, std::ios::trunc) << junk;
-        ASSERT_TRUE(defaults.setValue("b", true));
+        ASSERT_TRUE(setValue(defaults, "b", true));
     }
     EXPECT_EQ(contents(dir.path() / "defaults.json.damaged"), "{\"first\"");
     EXPECT_EQ(contents(dir.path() / "defaults.json.damaged.2"), "{\"second\"");
@@ -140,10 +154,10 @@ TEST(JsonFileUserDefaultsTest, EveryDamagedFileIsKeptAndSoundFilesAreNot) {
     testing::TemporaryDirectory clean;
     const auto cleanFile = clean.path() / "defaults.json";
     JsonFileUserDefaults sound(cleanFile);
-    ASSERT_TRUE(sound.setValue("a", 1));
-    ASSERT_TRUE(sound.setValue("b", 2));
+    ASSERT_TRUE(setValue(sound, "a", 1));
+    ASSERT_TRUE(setValue(sound, "b", 2));
     std::ofstream(cleanFile, std::ios::trunc).close();
-    ASSERT_TRUE(sound.setValue("c", 3));
+    ASSERT_TRUE(setValue(sound, "c", 3));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(clean.path()), {}), 1);
 }
 
@@ -151,14 +165,14 @@ TEST(JsonFileUserDefaultsTest, FailedWriteReportsFalseAndKeepsNothingBehind) {
     testing::TemporaryDirectory dir;
     std::ofstream(dir.path() / "blocker") << "a file where a folder should be";
     JsonFileUserDefaults defaults(dir.path() / "blocker" / "defaults.json");
-    EXPECT_FALSE(defaults.setValue("a", 1));
+    EXPECT_FALSE(setValue(defaults, "a", 1));
     EXPECT_EQ(defaults.value("a"), std::nullopt);
 }
 
 TEST(JsonFileUserDefaultsTest, ReaderNeverSeesAHalfWrittenFile) {
     testing::TemporaryDirectory dir;
     JsonFileUserDefaults writer(dir.path() / "defaults.json");
-    ASSERT_TRUE(writer.setValue("big", std::string(200000, 'a')));
+    ASSERT_TRUE(setValue(writer, "big", std::string(200000, 'a')));
 
     std::atomic<bool> done = false;
     std::atomic<int> reads = 0;
@@ -171,7 +185,7 @@ TEST(JsonFileUserDefaultsTest, ReaderNeverSeesAHalfWrittenFile) {
         }
     });
     for (int i = 0; i < 200; ++i) {
-        ASSERT_TRUE(writer.setValue("big", std::string(200000 + i * 100, static_cast<char>('a' + i % 26))));
+        ASSERT_TRUE(setValue(writer, "big", std::string(200000 + i * 100, static_cast<char>('a' + i % 26))));
     }
     done = true;
     reader.join();
@@ -180,6 +194,63 @@ TEST(JsonFileUserDefaultsTest, ReaderNeverSeesAHalfWrittenFile) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename(), "defaults.json") << "no temporary file is left behind";
     }
+}
+
+// A defaults file kept with the user's dotfiles is a link into them: the save replaces the file the
+// link names, beside it, and leaves the link alone.
+TEST(JsonFileUserDefaultsTest, ALinkToAFileIsWrittenThroughAndStays) {
+    testing::TemporaryDirectory dir;
+    const auto config = dir.path() / "config" / "halvorn";
+    const auto dotfiles = dir.path() / "dotfiles";
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(dotfiles);
+    const auto target = dotfiles / "halvorn.json";
+    std::ofstream(target) << R"({"kept": 1})";
+    const auto link = config / "defaults.json";
+    std::filesystem::create_symlink("../../dotfiles/halvorn.json", link);
+
+    JsonFileUserDefaults defaults(link);
+    EXPECT_EQ(defaults.value("kept"), Json(1));
+    ASSERT_TRUE(setValue(defaults, "b", true));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "../../dotfiles/halvorn.json");
+    EXPECT_EQ(Json::parse(contents(target)), (Json{{"kept", 1}, {"b", true}}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config), {}), 1) << "nothing left beside the link";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dotfiles), {}), 1) << "nor beside the target";
+
+    // A link whose file is not there yet (a fresh checkout of the dotfiles) gets it made.
+    std::filesystem::remove(target);
+    ASSERT_TRUE(setValue(defaults, "c", 2));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Json::parse(contents(target)), (Json{{"c", 2}}));
+}
+
+TEST(JsonFileUserDefaultsTest, RemovesLeftoversOfAKilledSaveOnlyWhenAskedAndOnlyThose) {
+    testing::TemporaryDirectory dir;
+    const auto config = dir.path() / "config";
+    const auto dotfiles = dir.path() / "dotfiles";
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(dotfiles / ".halvorn.json.Dir123");
+    std::ofstream(dotfiles / "halvorn.json") << "{}";
+    std::filesystem::create_symlink(dotfiles / "halvorn.json", config / "defaults.json");
+    const std::vector<std::filesystem::path> leftovers = {
+        config / ".defaults.json.a1B2c3", config / ".defaults.json.ZZZZZZ", dotfiles / ".halvorn.json.Qw34Er"};
+    const std::vector<std::filesystem::path> others = {
+        config / ".defaults.json.abc",     config / ".defaults.json.a1B2c3.x", config / ".defaults.json.a1-2c3",
+        config / ".other.json.a1B2c3",     config / "defaults.json.damaged",   dotfiles / ".defaults.json.q1W2e3",
+        dotfiles / ".halvorn.json.Dir123",  // a folder, not a temporary file
+    };
+    for (const auto& path : leftovers) std::ofstream(path) << R"({"half":)";
+    for (const auto& path : others) {
+        if (!std::filesystem::exists(path)) std::ofstream(path) << "x";
+    }
+
+    JsonFileUserDefaults defaults(config / "defaults.json");
+    EXPECT_EQ(defaults.document(), Json::object());
+    for (const auto& path : leftovers) EXPECT_TRUE(std::filesystem::exists(path)) << "a read removes nothing";
+    defaults.removeLeftovers();
+    for (const auto& path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& path : others) EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
 TEST(JsonFileUserDefaultsTest, DefaultFileFollowsXdgConfigHome) {

@@ -37,7 +37,7 @@ protected:
 
     CapsuleView& show(const QuotaSettings& settings) {
         build();
-        store->setSettings(settings);
+        store->settingsStore().setSettings(settings);
         refresh();
         view = std::make_unique<CapsuleView>(*store);
         view->resize(400, 54);
@@ -203,9 +203,9 @@ TEST_F(CapsuleViewTest, SpacingByDensity) {
 
 TEST_F(CapsuleViewTest, ConsoleButtonAsksForTheConsole) {
     CapsuleView& v = show(QuotaSettings{});
-    QTest::mouseClick(v.consoleButton(), Qt::LeftButton);  // no callback yet: nothing happens
+    QTest::mouseClick(v.consoleButton(), Qt::LeftButton);  // nobody listens yet: nothing happens
     int requests = 0;
-    store->onOpenManagerRequested = [&] { ++requests; };
+    QObject::connect(&v, &CapsuleView::openManagerRequested, [&] { ++requests; });
     QTest::mouseClick(v.consoleButton(), Qt::LeftButton);
     EXPECT_EQ(requests, 1);
 }

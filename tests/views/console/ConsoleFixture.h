@@ -9,15 +9,14 @@
 
 namespace halvorn::testing {
 
-// Counts the settings documents the store saves.
+// Counts the documents the store saves.
 class CountingUserDefaults final : public UserDefaults {
 public:
-    std::optional<nlohmann::json> value(std::string_view key) const override { return inner.value(key); }
-    bool setValue(std::string_view key, const nlohmann::json& value) override {
+    nlohmann::json document() const override { return inner.document(); }
+    bool replaceDocument(const nlohmann::json& document) override {
         ++writes;
-        return inner.setValue(key, value);
+        return inner.replaceDocument(document);
     }
-    bool removeValue(std::string_view key) override { return inner.removeValue(key); }
 
     InMemoryUserDefaults inner;
     int writes = 0;
@@ -67,7 +66,7 @@ struct ConsoleFixture {
 
     AppStateStore& build() {
         auto userDefaults = std::make_unique<CountingUserDefaults>();
-        userDefaults->inner.setValue(AppStateStore::settingsKey, encodeSettingsDocument(initialSettings));
+        userDefaults->inner.values[std::string(SettingsStore::settingsKey)] = encodeSettingsDocument(initialSettings);
         defaults = userDefaults.get();
         harness.parts.userDefaults = std::move(userDefaults);
         auto loginItems = std::make_unique<LoggingLoginItems>();

@@ -48,8 +48,8 @@ QImage console(const QPalette& palette, ManagerTab tab, bool statusBarOn, const 
     settings.isStatusBarEnabled = statusBarOn;
     settings.preset = statusBarOn ? QuotaPreset::pro : QuotaPreset::custom;
     settings.showFloatingHUD = !statusBarOn;
-    fixture.store->setSettings(settings);
-    if (!statusBarOn) fixture.store->syncRemainingPercentage(64);
+    fixture.store->settingsStore().setSettings(settings);
+    if (!statusBarOn) fixture.store->settingsStore().syncRemainingPercentage(64);
     if (setup) setup(fixture);
     fixture.store->setSelectedManagerTab(tab);
     ManagerWindowView view(*fixture.store, [] {});
@@ -69,7 +69,7 @@ void chooseSymbol(testing::PopoverFixture& fixture) {
     settings.mainIconStyle = MainIconStyle::sfSymbol;
     settings.selectedSFSymbol = "bolt.circle";
     settings.iconSize = 18;
-    fixture.store->setSettings(settings);
+    fixture.store->settingsStore().setSettings(settings);
 }
 
 // Imports a small picture the way the user would, through the image picker.
@@ -87,20 +87,20 @@ void importImage(testing::PopoverFixture& fixture) {
     painter.end();
     picture.save(picked);
     fixture.imagePicker->answer = picked.toStdString();
-    fixture.store->pickAndImportCustomIcon();
+    fixture.store->settingsStore().pickAndImportCustomIcon();
 }
 
 void customImageWithoutFile(testing::PopoverFixture& fixture) {
     QuotaSettings settings = fixture.store->settings();
     settings.mainIconStyle = MainIconStyle::customImage;
-    fixture.store->setSettings(settings);
+    fixture.store->settingsStore().setSettings(settings);
 }
 
 void frontmostOnly(testing::PopoverFixture& fixture) {
     QuotaSettings settings = fixture.store->settings();
     settings.runningAppsMode = RunningAppsMode::frontmostOnly;
     settings.resourceRefreshSeconds = 10;
-    fixture.store->setSettings(settings);
+    fixture.store->settingsStore().setSettings(settings);
 }
 
 }  // namespace

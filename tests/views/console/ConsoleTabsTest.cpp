@@ -51,7 +51,7 @@ protected:
     AppsResourcesTab& apps() const { return *qobject_cast<AppsResourcesTab*>(view->tabContent()); }
     const QuotaSettings& settings() const { return fixture.store->settings(); }
     void store(const QuotaSettings& next) {
-        fixture.store->setSettings(next);
+        fixture.store->settingsStore().setSettings(next);
         QCoreApplication::processEvents();
     }
     static void tap(GlidingSegmentedControl* control, int index) {
@@ -125,7 +125,7 @@ TEST_F(ConsoleTabsTest, PanelTextColourOnlyWhereThePanelShowsTheTextsAndItIsStor
     EXPECT_TRUE(appearance().panelTextColorRow()->isHidden()) << "a square tray shows no texts";
 
     panelShowsWidePicture = true;
-    fixture.store->refreshRunningApps();  // any change of what the tray shows
+    fixture.store->applications().refreshRunningApps();  // any change of what the tray shows
     ASSERT_FALSE(appearance().panelTextColorRow()->isHidden());
     GlidingSegmentedControl* control = appearance().panelTextColorControl();
     EXPECT_EQ(control->width(), 210);
@@ -138,7 +138,7 @@ TEST_F(ConsoleTabsTest, PanelTextColourOnlyWhereThePanelShowsTheTextsAndItIsStor
     } cases[] = {{1, PanelTextColor::light}, {2, PanelTextColor::dark}, {0, PanelTextColor::automatic}};
     for (const auto& c : cases) {
         tap(control, c.segment);
-        EXPECT_EQ(fixture.store->panelTextColor(), c.stored) << c.segment;
+        EXPECT_EQ(fixture.store->settingsStore().panelTextColor(), c.stored) << c.segment;
     }
     EXPECT_EQ(settings(), before) << "kept apart from the settings document";
 }
@@ -223,7 +223,7 @@ TEST_F(ConsoleTabsTest, ImportSwitchesToTheCustomImageAndResetReturnsToTheRing) 
 
     // An import started while another style is shown brings the custom rows up.
     fixture.harness.imagePicker->answer = picked.string();
-    fixture.store->pickAndImportCustomIcon();
+    fixture.store->settingsStore().pickAndImportCustomIcon();
     QCoreApplication::processEvents();
     EXPECT_EQ(settings().mainIconStyle, MainIconStyle::customImage) << "the import switches the style itself";
     EXPECT_FALSE(appearance().customImageRows()->isHidden());

@@ -142,13 +142,13 @@ TEST_F(ConsoleTest, PreviewBannerShowsTheComposedImageAlsoWhileTheStatusItemIsOf
     EXPECT_EQ(image.deviceIndependentSize().height(), 22);
     EXPECT_EQ(banner->menuBar()->statusImageRect().size(), image.deviceIndependentSize());
 
-    fixture.store->setStatusBarEnabled(true);
+    fixture.store->settingsStore().setStatusBarEnabled(true);
     EXPECT_EQ(banner->mountState()->text(), QStringLiteral("已在顶部状态栏生效"));
     // A module switched off narrows the picture at once.
     const double wide = banner->menuBar()->statusImage().deviceIndependentSize().width();
     QuotaSettings next = settings();
     next.showResourcesInBar = false;
-    fixture.store->setSettings(next);
+    fixture.store->settingsStore().setSettings(next);
     EXPECT_LT(banner->menuBar()->statusImage().deviceIndependentSize().width(), wide);
 }
 
@@ -219,21 +219,21 @@ TEST_F(ConsoleTest, QuotaAlertsSwitchIsOnByDefaultAndKeptBesideTheSettings) {
     ASSERT_NE(toggle, nullptr);
     EXPECT_TRUE(toggle->isOn());
     const QuotaSettings before = settings();
-    const auto document = fixture.defaults->inner.value(AppStateStore::settingsKey);
+    const auto document = fixture.defaults->inner.value(SettingsStore::settingsKey);
     toggle->toggle()->click();
-    EXPECT_FALSE(fixture.store->quotaAlertsEnabled());
-    EXPECT_EQ(fixture.defaults->inner.value(AppStateStore::quotaAlertsKey), nlohmann::json(false));
+    EXPECT_FALSE(fixture.store->settingsStore().quotaAlertsEnabled());
+    EXPECT_EQ(fixture.defaults->inner.value(SettingsStore::quotaAlertsKey), nlohmann::json(false));
     EXPECT_EQ(settings(), before);
-    EXPECT_EQ(fixture.defaults->inner.value(AppStateStore::settingsKey), document) << "not in the settings document";
+    EXPECT_EQ(fixture.defaults->inner.value(SettingsStore::settingsKey), document) << "not in the settings document";
     // Changed elsewhere, the switch follows.
-    fixture.store->setQuotaAlertsEnabled(true);
+    fixture.store->settingsStore().setQuotaAlertsEnabled(true);
     EXPECT_TRUE(toggle->isOn());
 }
 
 TEST_F(ConsoleTest, StatusItemSwitchFollowsChangesMadeElsewhere) {
     open();
     ToggleRow* toggle = row(QStringLiteral("启用顶部状态栏插件"));
-    fixture.store->disableAllAndRestoreSystemState();
+    fixture.store->settingsStore().disableAllAndRestoreSystemState();
     EXPECT_FALSE(toggle->isOn());
     EXPECT_FALSE(fixture.store->isMonitoringActive());
     toggle->toggle()->click();
@@ -280,7 +280,7 @@ TEST_F(ConsoleTest, LaunchAtLoginEndsOnWhatThePlatformReports) {
         EXPECT_EQ(overview().launchAtLoginNote()->isVisibleTo(view.get()), c.noteShown);
         if (c.noteShown) {
             EXPECT_EQ(overview().launchAtLoginNote()->text(),
-                      QString::fromUtf8(AppStateStore::launchAtLoginFailureNote));
+                      QString::fromUtf8(SettingsStore::launchAtLoginFailureNote));
         }
     }
 }
@@ -323,7 +323,7 @@ TEST_F(ConsoleTest, SummaryTellsTheTimeToTheLimitOfEachPublishedSnapshot) {
     EXPECT_EQ(quota().timeToLimitLine()->text(),
               QString::fromStdString(StatusFigures::timeToLimitText(fixture.store->snapshot().secondsUntilLimit)));
     EXPECT_TRUE(quota().timeToLimitLine()->text().startsWith(QStringLiteral("按当前速度约 ")));
-    fixture.store->syncRemainingPercentage(0);
+    fixture.store->settingsStore().syncRemainingPercentage(0);
     EXPECT_EQ(quota().timeToLimitLine()->text(), QStringLiteral("额度已用尽"));
 }
 

@@ -28,7 +28,7 @@ protected:
         fixture.build();
         fixture.refresh();
         view = std::make_unique<StatusPopoverView>(*fixture.store, [this] { events.push_back("close"); });
-        fixture.store->onOpenManagerRequested = [this] { events.push_back("console"); };
+        QObject::connect(view.get(), &StatusPopoverView::openManagerRequested, [this] { events.push_back("console"); });
         return *view;
     }
     QString text(const char* name) const {

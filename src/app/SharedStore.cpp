@@ -1,6 +1,7 @@
+#include "SharedStore.h"
+
 #include <QCoreApplication>
 
-#include "AppStateStore.h"
 #include "PlatformFactory.h"
 #include "resources/ProcHostStatistics.h"
 #include "resources/SystemResourceMonitor.h"
@@ -8,7 +9,7 @@
 
 namespace halvorn {
 
-AppStateStore& AppStateStore::shared() {
+AppStateStore& sharedStore() {
     static AppStateStore* const store = [] {
         AppStateStoreParts parts;
         parts.brainDirectory = TranscriptScanner::defaultBrainDirectoryURL();

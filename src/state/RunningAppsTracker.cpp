@@ -1,29 +1,40 @@
-// The running desktop applications, most recently used first.
+#include "RunningAppsTracker.h"
+
 #include <algorithm>
 #include <unordered_set>
 
-#include "AppStateStore.h"
-#include "Workspace.h"
+#include "SettingsStore.h"
 
 namespace halvorn {
 
-void AppStateStore::setupWorkspaceObservers() {
-    if (!parts_.workspace) return;
-    Workspace* workspace = parts_.workspace.get();
-    // Queued: each notification is handled in a main-thread task of its own, after the platform's
-    // own handling has finished.
-    connect(
-        workspace, &Workspace::applicationActivated, this,
-        [this](std::optional<int32_t> pid) { handleWorkspaceEvent(pid, true); }, Qt::QueuedConnection);
-    connect(
-        workspace, &Workspace::applicationLaunched, this,
-        [this](std::optional<int32_t> pid) { handleWorkspaceEvent(pid, false); }, Qt::QueuedConnection);
-    connect(
-        workspace, &Workspace::applicationTerminated, this,
-        [this](std::optional<int32_t> pid) { handleWorkspaceEvent(pid, false); }, Qt::QueuedConnection);
+RunningAppsTracker::RunningAppsTracker(std::unique_ptr<Workspace> workspace, const SettingsStore& settings,
+                                       QObject* parent)
+    : QObject(parent), workspace_(std::move(workspace)), settings_(settings) {
+    // The file-manager switch changes the list itself, not only what the bar shows of it.
+    connect(&settings_, &SettingsStore::settingsChanged, this, &RunningAppsTracker::settingsChanged);
+    if (Workspace* workspace = workspace_.get()) {
+        // Queued: each notification is handled in a main-thread task of its own, after the
+        // platform's own handling has finished.
+        connect(
+            workspace, &Workspace::applicationActivated, this,
+            [this](std::optional<int32_t> pid) { handleWorkspaceEvent(pid, true); }, Qt::QueuedConnection);
+        connect(
+            workspace, &Workspace::applicationLaunched, this,
+            [this](std::optional<int32_t> pid) { handleWorkspaceEvent(pid, false); }, Qt::QueuedConnection);
+        connect(
+            workspace, &Workspace::applicationTerminated, this,
+            [this](std::optional<int32_t> pid) { handleWorkspaceEvent(pid, false); }, Qt::QueuedConnection);
+    }
+    refreshRunningApps();
 }
 
-void AppStateStore::handleWorkspaceEvent(std::optional<int32_t> pid, bool isActivation) {
+RunningAppsTracker::~RunningAppsTracker() = default;
+
+void RunningAppsTracker::settingsChanged() {
+    if (settings_.settings().excludeFinderInBar != builtWithoutFileManager_) refreshRunningApps();
+}
+
+void RunningAppsTracker::handleWorkspaceEvent(std::optional<int32_t> pid, bool isActivation) {
     if (isActivation && pid) {
         std::erase(mruPIDs_, *pid);
         mruPIDs_.insert(mruPIDs_.begin(), *pid);
@@ -31,16 +42,17 @@ void AppStateStore::handleWorkspaceEvent(std::optional<int32_t> pid, bool isActi
     refreshRunningApps();
 }
 
-void AppStateStore::refreshRunningApps() {
+void RunningAppsTracker::refreshRunningApps() {
     std::vector<RunningApplication> apps;
     std::optional<int32_t> front;
-    if (parts_.workspace) {
-        Workspace& workspace = *parts_.workspace;
+    builtWithoutFileManager_ = settings_.settings().excludeFinderInBar;
+    if (workspace_) {
+        Workspace& workspace = *workspace_;
         const int32_t own = workspace.ownProcessIdentifier();
         front = workspace.frontmostProcessIdentifier();
         // Asked once per rebuild: finding the file manager reads the desktop's settings files.
         const std::optional<std::string> fileManager =
-            settings_.excludeFinderInBar ? workspace.fileManagerBundleIdentifier() : std::nullopt;
+            builtWithoutFileManager_ ? workspace.fileManagerBundleIdentifier() : std::nullopt;
         for (RunningApplication& app : workspace.runningApplications()) {
             if (!app.isRegular || app.processIdentifier == own) continue;
             if (fileManager && app.bundleIdentifier == fileManager) continue;
@@ -77,29 +89,31 @@ void AppStateStore::refreshRunningApps() {
         item.name = app.localizedName.value_or("App");
         item.icon = !app.icon.isNull()
                         ? std::move(app.icon)
-                        : parts_.workspace->iconForFile(QString::fromStdString(app.bundlePath.value_or(std::string())));
+                        : workspace_->iconForFile(QString::fromStdString(app.bundlePath.value_or(std::string())));
         item.isActive = front && *front == app.processIdentifier;
         items.push_back(std::move(item));
     }
-    setRunningApps(std::move(items));
-    notifyRenderStateChanged();
+    runningApps_ = std::move(items);
+    emit runningAppsChanged();
+    if (afterRunningAppsChanged) afterRunningAppsChanged();
 }
 
-std::vector<RunningAppItem> AppStateStore::visibleBarApps() const {
-    if (!settings_.showRunningAppsInBar) return {};
-    if (settings_.runningAppsMode == RunningAppsMode::frontmostOnly) {
+std::vector<RunningAppItem> RunningAppsTracker::visibleBarApps() const {
+    const QuotaSettings& settings = settings_.settings();
+    if (!settings.showRunningAppsInBar) return {};
+    if (settings.runningAppsMode == RunningAppsMode::frontmostOnly) {
         if (runningApps_.empty()) return {};
         const auto active = std::find_if(runningApps_.begin(), runningApps_.end(),
                                          [](const RunningAppItem& item) { return item.isActive; });
         return {active != runningApps_.end() ? *active : runningApps_.front()};
     }
-    if (settings_.maxRunningAppsInBar <= 0) return {};
-    const auto count = std::min<size_t>(static_cast<size_t>(settings_.maxRunningAppsInBar), runningApps_.size());
+    if (settings.maxRunningAppsInBar <= 0) return {};
+    const auto count = std::min<size_t>(static_cast<size_t>(settings.maxRunningAppsInBar), runningApps_.size());
     return {runningApps_.begin(), runningApps_.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
-void AppStateStore::activateApp(const RunningAppItem& item) {
-    if (parts_.workspace) parts_.workspace->activate(item.id);
+void RunningAppsTracker::activateApp(const RunningAppItem& item) {
+    if (workspace_) workspace_->activate(item.id);
 }
 
 }  // namespace halvorn
