@@ -47,7 +47,7 @@ std::string report(const std::optional<QuotaSettings>& settings) {
     testing::TemporaryDirectory home;
     copyCorpus(home.path() / "brain");
     InMemoryUserDefaults defaults;
-    if (settings) defaults.setValue(settingsDefaultsKey, encodeSettingsDocument(*settings));
+    if (settings) defaults.values[std::string(settingsDefaultsKey)] = encodeSettingsDocument(*settings);
 
     std::FILE* out = std::tmpfile();
     HeadlessDumpEnvironment environment;

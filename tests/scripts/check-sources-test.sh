@@ -40,7 +40,7 @@ copy
 expect pass "the tree as it is"
 
 copy
-sed -i '0,/#include "/s//#include "AppStateStore.h"\n#include "/' "$scratch/tree/src/core/model/TokenFormatter.cpp"
+sed -i '0,/#include "/s//#include "AppStateStore.h"\n#include "/' "$scratch/tree/src/core/text/TokenFormatter.cpp"
 expect fail "the core includes the state layer" 'includes "AppStateStore.h" of the higher layer state'
 
 copy
@@ -60,5 +60,5 @@ printf '#include <QWidget>\n' >>"$scratch/tree/src/state/ManagerTab.h"
 expect fail "widgets in the state layer" "widgets in the state layer"
 
 copy
-printf 'int   misformatted ( ) { return 1 ; }\n' >>"$scratch/tree/src/core/model/TokenFormatter.cpp"
-expect fail "a misformatted line" "src/core/model/TokenFormatter.cpp"
+printf 'int   misformatted ( ) { return 1 ; }\n' >>"$scratch/tree/src/core/text/TokenFormatter.cpp"
+expect fail "a misformatted line" "src/core/text/TokenFormatter.cpp"
