@@ -10,20 +10,20 @@
 namespace halvorn {
 
 CapsuleController::CapsuleController(std::unique_ptr<Screens> screens,
-                                     std::unique_ptr<PanelWindowSupport> windowSupport, QObject* parent)
+                                     std::unique_ptr<CapsuleWindowSupport> windowSupport, QObject* parent)
     : QObject(parent), screens_(std::move(screens)), windowSupport_(std::move(windowSupport)) {
     windowManagerMove_.setInterval(windowManagerMoveTickMilliseconds);
     connect(&windowManagerMove_, &QTimer::timeout, this, &CapsuleController::windowManagerMoveTick);
     // The shared controller is a child of the application; its window must go while the
     // application still exists.
-    if (qApp) connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { panel_.reset(); });
+    if (qApp) connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { capsule_.reset(); });
 }
 
 CapsuleController::~CapsuleController() = default;
 
 CapsuleController& CapsuleController::shared() {
     static CapsuleController* const controller =
-        new CapsuleController(platform::makeScreens(), platform::makePanelWindowSupport(), qApp);
+        new CapsuleController(platform::makeScreens(), platform::makeCapsuleWindowSupport(), qApp);
     return *controller;
 }
 
@@ -32,8 +32,8 @@ void CapsuleController::attach(AppStateStore& store) {
     sync();
 }
 
-CapsulePlacement::PanelSize CapsuleController::computeWidthAndHeight() const {
-    if (!store_) return {CapsulePlacement::minimumWidth, CapsulePlacement::panelHeight};
+CapsulePlacement::CapsuleSize CapsuleController::computeWidthAndHeight() const {
+    if (!store_) return {CapsulePlacement::minimumWidth, CapsulePlacement::capsuleHeight};
     return CapsulePlacement::computeWidthAndHeight(store_->settings(), store_->applications().visibleBarApps().size());
 }
 
@@ -53,78 +53,78 @@ ScreenRect CapsuleController::clampToVisibleScreen(const ScreenRect& rect) const
     return CapsulePlacement::clampToVisibleScreen(rect, screens_->arrangement());
 }
 
-ScreenRect CapsuleController::placedFrame(CapsulePlacement::PanelSize size) const {
+ScreenRect CapsuleController::placedFrame(CapsulePlacement::CapsuleSize size) const {
     const ScreenPoint anchor = savedTopRightAnchor().value_or(defaultTopRightAnchor());
     return clampToVisibleScreen(CapsulePlacement::frameForTopRight(anchor, size));
 }
 
-std::optional<ScreenRect> CapsuleController::panelFrame() const {
-    if (!panel_) return std::nullopt;
-    return screens_->fromGlobal(panel_->geometry());
+std::optional<ScreenRect> CapsuleController::capsuleFrame() const {
+    if (!capsule_) return std::nullopt;
+    return screens_->fromGlobal(capsule_->geometry());
 }
 
-void CapsuleController::setPanelFrame(const ScreenRect& frame) {
+void CapsuleController::setCapsuleFrame(const ScreenRect& frame) {
     const QRect geometry = screens_->toGlobal(frame);
     knownTopLeft_ = geometry.topLeft();
     // A fixed size also tells tiling compositors that the window floats rather than fills a tile.
-    panel_->setFixedSize(geometry.size());
-    panel_->setGeometry(geometry);
+    capsule_->setFixedSize(geometry.size());
+    capsule_->setGeometry(geometry);
 }
 
-void CapsuleController::showPanel() {
+void CapsuleController::showCapsule() {
     // A hidden window loses its desktop and taskbar states: they are given again each time.
-    windowSupport_->prepareFloatingPanel(*panel_->windowHandle());
-    panel_->show();
-    panel_->raise();
+    windowSupport_->prepareCapsuleWindow(*capsule_->windowHandle());
+    capsule_->show();
+    capsule_->raise();
 }
 
 void CapsuleController::sync() {
     if (!store_) return;
     if (!store_->settings().showFloatingHUD) {
-        if (panel_) panel_->hide();
+        if (capsule_) capsule_->hide();
         return;
     }
-    const CapsulePlacement::PanelSize size = computeWidthAndHeight();
-    if (!panel_) createPanel(size);
-    if (!panel_->isVisible()) showPanel();
+    const CapsulePlacement::CapsuleSize size = computeWidthAndHeight();
+    if (!capsule_) createCapsule(size);
+    if (!capsule_->isVisible()) showCapsule();
     const std::string key = CapsulePlacement::sizeKey(size);
     // Same size: the capsule stays wherever it is, including where it was dragged.
     if (key == lastWidthKey_) return;
     lastWidthKey_ = key;
-    setPanelFrame(placedFrame(size));
+    setCapsuleFrame(placedFrame(size));
 }
 
-void CapsuleController::createPanel(CapsulePlacement::PanelSize size) {
+void CapsuleController::createCapsule(CapsulePlacement::CapsuleSize size) {
     const ScreenRect frame = placedFrame(size);
-    panel_ =
+    capsule_ =
         std::make_unique<CapsuleWindow>(*store_, windowSupport_->isCompositing(), windowSupport_->canPlaceWindows());
-    setPanelFrame(frame);
-    panel_->winId();  // the native window, for the desktop hints before it is shown
-    panel_->prepareShape();
+    setCapsuleFrame(frame);
+    capsule_->winId();  // the native window, for the desktop hints before it is shown
+    capsule_->prepareShape();
     lastWidthKey_ = CapsulePlacement::sizeKey({frame.width, frame.height});
-    showPanel();
-    connect(panel_.get(), &CapsuleWindow::moved, this, &CapsuleController::panelMoved);
-    connect(panel_->content(), &CapsuleView::openManagerRequested, this, &CapsuleController::openManagerRequested);
-    connect(panel_.get(), &CapsuleWindow::dragFinished, this, [this](QPoint topLeft) {
+    showCapsule();
+    connect(capsule_.get(), &CapsuleWindow::moved, this, &CapsuleController::capsuleMoved);
+    connect(capsule_->content(), &CapsuleView::openManagerRequested, this, &CapsuleController::openManagerRequested);
+    connect(capsule_.get(), &CapsuleWindow::dragFinished, this, [this](QPoint topLeft) {
         // Written after the event, as the window manager's word on it would be.
         QTimer::singleShot(0, this, [this, topLeft] {
-            if (panel_) saveAnchor(QRect(topLeft, panel_->size()));
+            if (capsule_) saveAnchor(QRect(topLeft, capsule_->size()));
         });
     });
     connect(screens_.get(), &Screens::changed, this, &CapsuleController::screensChanged, Qt::UniqueConnection);
 }
 
-void CapsuleController::panelMoved() {
+void CapsuleController::capsuleMoved() {
     // The capsule's own drag is saved as it ends.
-    if (!panel_ || panel_->isDragging()) return;
+    if (!capsule_ || capsule_->isDragging()) return;
     movedSinceTick_ = true;
     // The program's placements, and the window manager confirming them, are not the user's.
-    if (windowManagerMove_.isActive() || panel_->geometry().topLeft() == knownTopLeft_) return;
+    if (windowManagerMove_.isActive() || capsule_->geometry().topLeft() == knownTopLeft_) return;
     // Somewhere the program did not put it: the window manager moved it. For the user (a drag with
     // its modifier held, or the move the capsule handed it) while the button is held, or, with a
     // window manager that reports the place only after the release, when the pointer is left on
     // the capsule; a screen change or a placement of its own leaves the pointer elsewhere.
-    if (!windowSupport_->isMouseButtonPressed() && !panel_->geometry().contains(windowSupport_->pointerPosition())) {
+    if (!windowSupport_->isMouseButtonPressed() && !capsule_->geometry().contains(windowSupport_->pointerPosition())) {
         return;
     }
     movedSinceTick_ = false;
@@ -138,7 +138,7 @@ void CapsuleController::windowManagerMoveTick() {
         return;
     }
     windowManagerMove_.stop();
-    if (panel_) saveAnchor(panel_->geometry());
+    if (capsule_) saveAnchor(capsule_->geometry());
 }
 
 void CapsuleController::saveAnchor(const QRect& geometry) {
@@ -162,11 +162,11 @@ void CapsuleController::resetPositionToDefault() {
         store_->settingsStore().removePreference(anchorXKey);
         store_->settingsStore().removePreference(anchorYKey);
     }
-    if (!store_ || !store_->settings().showFloatingHUD || !panel_) return;
-    const CapsulePlacement::PanelSize size = computeWidthAndHeight();
+    if (!store_ || !store_->settings().showFloatingHUD || !capsule_) return;
+    const CapsulePlacement::CapsuleSize size = computeWidthAndHeight();
     const ScreenRect frame = clampToVisibleScreen(CapsulePlacement::frameForTopRight(defaultTopRightAnchor(), size));
-    setPanelFrame(frame);
-    const ScreenRect placed = panelFrame().value_or(frame);
+    setCapsuleFrame(frame);
+    const ScreenRect placed = capsuleFrame().value_or(frame);
     store_->settingsStore().setPreferenceDouble(anchorXKey, placed.maxX());
     store_->settingsStore().setPreferenceDouble(anchorYKey, placed.maxY());
 }

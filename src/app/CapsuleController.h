@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "AppStateStore.h"
-#include "PanelWindowSupport.h"
+#include "CapsuleWindowSupport.h"
 #include "Screens.h"
 #include "capsule/CapsulePlacement.h"
 
@@ -33,7 +33,7 @@ public:
     // How often the button is looked at while the window manager moves the capsule.
     static constexpr int windowManagerMoveTickMilliseconds = 100;
 
-    CapsuleController(std::unique_ptr<Screens> screens, std::unique_ptr<PanelWindowSupport> windowSupport,
+    CapsuleController(std::unique_ptr<Screens> screens, std::unique_ptr<CapsuleWindowSupport> windowSupport,
                       QObject* parent = nullptr);
     ~CapsuleController() override;
 
@@ -46,34 +46,34 @@ public:
     // Forgets the saved corner and moves the capsule to the default one, which is then saved.
     void resetPositionToDefault();
 
-    CapsulePlacement::PanelSize computeWidthAndHeight() const;
+    CapsulePlacement::CapsuleSize computeWidthAndHeight() const;
     std::optional<ScreenPoint> savedTopRightAnchor() const;
     ScreenPoint defaultTopRightAnchor() const;
     ScreenRect clampToVisibleScreen(const ScreenRect& rect) const;
 
-    CapsuleWindow* panel() const { return panel_.get(); }
+    CapsuleWindow* window() const { return capsule_.get(); }
     const std::string& lastWidthKey() const { return lastWidthKey_; }
     // The panel's frame in the capsule's coordinates; nothing without a panel.
-    std::optional<ScreenRect> panelFrame() const;
+    std::optional<ScreenRect> capsuleFrame() const;
 
 signals:
     // The capsule's console button: the console is to come up.
     void openManagerRequested();
 
 private:
-    void createPanel(CapsulePlacement::PanelSize size);
-    ScreenRect placedFrame(CapsulePlacement::PanelSize size) const;
-    void setPanelFrame(const ScreenRect& frame);
-    void showPanel();
-    void panelMoved();
+    void createCapsule(CapsulePlacement::CapsuleSize size);
+    ScreenRect placedFrame(CapsulePlacement::CapsuleSize size) const;
+    void setCapsuleFrame(const ScreenRect& frame);
+    void showCapsule();
+    void capsuleMoved();
     void windowManagerMoveTick();
     void saveAnchor(const QRect& geometry);
     void screensChanged();
 
     std::unique_ptr<Screens> screens_;
-    std::unique_ptr<PanelWindowSupport> windowSupport_;
+    std::unique_ptr<CapsuleWindowSupport> windowSupport_;
     QPointer<AppStateStore> store_;
-    std::unique_ptr<CapsuleWindow> panel_;
+    std::unique_ptr<CapsuleWindow> capsule_;
     std::string lastWidthKey_;
     // Where the program last put the panel, or where the user's last drag left it: a report of
     // the window being there is no move of the user's.

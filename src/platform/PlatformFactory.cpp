@@ -7,9 +7,9 @@
 #include "TrayStatusItem.h"
 #include "qt/FileDialogImagePicker.h"
 #include "qt/FileSystemDirectoryWatcher.h"
-#include "qt/QtPanelWindowSupport.h"
+#include "qt/QtCapsuleWindowSupport.h"
 #include "qt/QtScreens.h"
-#include "x11/X11PanelWindowSupport.h"
+#include "x11/X11CapsuleWindowSupport.h"
 #include "x11/X11Workspace.h"
 #include "xdg/AutostartLoginItem.h"
 #include "xdg/FreedesktopNotifier.h"
@@ -47,9 +47,9 @@ std::unique_ptr<Workspace> makeWorkspace() {
 
 std::unique_ptr<Screens> makeScreens() { return std::make_unique<QtScreens>(); }
 
-std::unique_ptr<PanelWindowSupport> makePanelWindowSupport() {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) return makeX11PanelWindowSupport();
-    return std::make_unique<QtPanelWindowSupport>();
+std::unique_ptr<CapsuleWindowSupport> makeCapsuleWindowSupport() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return makeX11CapsuleWindowSupport();
+    return std::make_unique<QtCapsuleWindowSupport>();
 }
 
 std::unique_ptr<DesktopNotifier> makeDesktopNotifier() { return std::make_unique<FreedesktopNotifier>(); }

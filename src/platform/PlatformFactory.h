@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "CapsuleWindowSupport.h"
 #include "DesktopNotifier.h"
 #include "DirectoryWatcher.h"
 #include "ImageFilePicker.h"
 #include "LoginItemService.h"
-#include "PanelWindowSupport.h"
 #include "Screens.h"
 #include "StatusItem.h"
 #include "UserDefaults.h"
@@ -26,7 +26,7 @@ std::unique_ptr<Workspace> makeWorkspace();
 // The screens as the toolkit reports them, converted to the capsule's coordinates.
 std::unique_ptr<Screens> makeScreens();
 // The floating capsule's window hints: X11's when the program runs on Qt's X11 platform.
-std::unique_ptr<PanelWindowSupport> makePanelWindowSupport();
+std::unique_ptr<CapsuleWindowSupport> makeCapsuleWindowSupport();
 
 // Desktop notifications over the session bus.
 std::unique_ptr<DesktopNotifier> makeDesktopNotifier();

@@ -9,7 +9,7 @@
 #include "WaitUntil.h"
 #include "capsule/CapsuleView.h"
 #include "components/TextLine.h"
-#include "fake/FakePanelWindowSupport.h"
+#include "fake/FakeCapsuleWindowSupport.h"
 #include "fake/FakeScreens.h"
 
 namespace halvorn {
@@ -26,7 +26,7 @@ class CapsuleControllerTest : public ::testing::Test, protected testing::StoreHa
 protected:
     void SetUp() override {
         auto fakeScreens = std::make_unique<FakeScreens>(ScreenArrangement{{mainArea, sideArea}, 0}, primaryGeometry);
-        auto fakeSupport = std::make_unique<FakePanelWindowSupport>();
+        auto fakeSupport = std::make_unique<FakeCapsuleWindowSupport>();
         screens = fakeScreens.get();
         support = fakeSupport.get();
         controller = std::make_unique<Controller>(std::move(fakeScreens), std::move(fakeSupport));
@@ -51,7 +51,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    ScreenRect frame() const { return controller->panelFrame().value_or(ScreenRect{}); }
+    ScreenRect frame() const { return controller->capsuleFrame().value_or(ScreenRect{}); }
     std::optional<ScreenPoint> savedKeys() const {
         const auto x = userDefaults->value(Controller::anchorXKey);
         const auto y = userDefaults->value(Controller::anchorYKey);
@@ -62,9 +62,9 @@ protected:
     // A drag as the user makes it on the capsule, which follows the pointer: pressed on the
     // background, moved through `steps` to `topLeft`, released. Nothing is saved before the release.
     void drag(QPoint topLeft, int steps = 3) {
-        CapsuleWindow* panel = controller->panel();
+        CapsuleWindow* window = controller->window();
         const QPoint grip(40, 27);
-        const QPoint start = panel->geometry().topLeft();
+        const QPoint start = window->geometry().topLeft();
         before = savedKeys();
         support->mouseButtonPressed = true;
         send(QEvent::MouseButtonPress, start + grip, Qt::LeftButton, Qt::LeftButton);
@@ -78,10 +78,10 @@ protected:
         QCoreApplication::processEvents();
     }
     void send(QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        CapsuleWindow* panel = controller->panel();
-        const QPointF local = global - panel->geometry().topLeft();
+        CapsuleWindow* window = controller->window();
+        const QPointF local = global - window->geometry().topLeft();
         QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(panel, &event);
+        QCoreApplication::sendEvent(window, &event);
     }
     // A move the window manager makes for the user, the button held all along and released at
     // the end; saved once the controller sees the button up.
@@ -89,7 +89,7 @@ protected:
         before = savedKeys();
         support->mouseButtonPressed = true;
         for (QPoint place : places) {
-            controller->panel()->move(place);
+            controller->window()->move(place);
             QCoreApplication::processEvents();
             EXPECT_EQ(savedKeys(), before) << "nothing is saved while the button is held";
         }
@@ -105,18 +105,18 @@ protected:
     }
 
     FakeScreens* screens = nullptr;
-    FakePanelWindowSupport* support = nullptr;
+    FakeCapsuleWindowSupport* support = nullptr;
     std::unique_ptr<Controller> controller;
     std::optional<ScreenPoint> before;  // the saved corner as a drag starts
 };
 
 TEST_F(CapsuleControllerTest, FirstLaunchSitsNearTheTopRightOfTheMainScreen) {
     launch();
-    ASSERT_NE(controller->panel(), nullptr);
-    EXPECT_TRUE(controller->panel()->isVisible());
+    ASSERT_NE(controller->window(), nullptr);
+    EXPECT_TRUE(controller->window()->isVisible());
     // 28 + 24 + 42 + 84 + 44 = 222 wide; corner 16 left of and 10 below the usable area's.
     EXPECT_EQ(frame(), (ScreenRect{1904 - 222, 1040 - 54, 222, 54}));
-    EXPECT_EQ(controller->panel()->geometry(), QRect(1682, 40, 222, 54)) << "40 = 30 of panel + 10";
+    EXPECT_EQ(controller->window()->geometry(), QRect(1682, 40, 222, 54)) << "40 = 30 of panel + 10";
     EXPECT_EQ(controller->lastWidthKey(), "222x54");
     EXPECT_FALSE(savedKeys()) << "a placement by the program is not saved";
     EXPECT_EQ(support->preparations, 1);
@@ -124,15 +124,15 @@ TEST_F(CapsuleControllerTest, FirstLaunchSitsNearTheTopRightOfTheMainScreen) {
 
 TEST_F(CapsuleControllerTest, HiddenWhileTheSettingIsOff) {
     launch([](QuotaSettings& s) { s.showFloatingHUD = false; });
-    EXPECT_EQ(controller->panel(), nullptr) << "no window until it is first needed";
+    EXPECT_EQ(controller->window(), nullptr) << "no window until it is first needed";
     change([](QuotaSettings& s) { s.showFloatingHUD = true; });
-    ASSERT_NE(controller->panel(), nullptr);
+    ASSERT_NE(controller->window(), nullptr);
     drag({500, 300});
     change([](QuotaSettings& s) { s.showFloatingHUD = false; });
-    EXPECT_FALSE(controller->panel()->isVisible()) << "hidden, the window is kept";
+    EXPECT_FALSE(controller->window()->isVisible()) << "hidden, the window is kept";
     change([](QuotaSettings& s) { s.showFloatingHUD = true; });
-    EXPECT_TRUE(controller->panel()->isVisible());
-    EXPECT_EQ(controller->panel()->pos(), QPoint(500, 300)) << "shown again where it was";
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_EQ(controller->window()->pos(), QPoint(500, 300)) << "shown again where it was";
     EXPECT_EQ(support->preparations, 2) << "the desktop hints are given again on every showing";
 }
 
@@ -170,17 +170,17 @@ TEST_F(CapsuleControllerTest, DragSavesTheCornerAndSyncKeepsIt) {
     store->refreshSystemMetrics();
     finishWork();
     controller->sync();
-    EXPECT_EQ(controller->panel()->pos(), QPoint(400, 200));
+    EXPECT_EQ(controller->window()->pos(), QPoint(400, 200));
 
     // A move made by the program, no button held, is not remembered.
-    controller->panel()->move(QPoint(10, 10));
+    controller->window()->move(QPoint(10, 10));
     QCoreApplication::processEvents();
     EXPECT_EQ(savedKeys(), (ScreenPoint{622, 880}));
 }
 
 TEST_F(CapsuleControllerTest, AClickIsNoDrag) {
     launch();
-    const QPoint at = controller->panel()->geometry().topLeft();
+    const QPoint at = controller->window()->geometry().topLeft();
     drag(at, 1);
     EXPECT_FALSE(savedKeys());
 }
@@ -221,7 +221,7 @@ TEST_F(CapsuleControllerTest, WindowManagerMoveIsSavedOnceTheButtonIsUp) {
     windowManagerDrag({{1500, 100}, {1200, 300}, {1000, 400}});
     EXPECT_TRUE(waitForSave(ScreenPoint{1222, 680})) << "1000 + 222, 1080 - 400";
     // Its last report, arriving after the release, is no new move.
-    controller->panel()->move(QPoint(1000, 400));
+    controller->window()->move(QPoint(1000, 400));
     settle();
     EXPECT_EQ(savedKeys(), (ScreenPoint{1222, 680}));
 }
@@ -231,12 +231,12 @@ TEST_F(CapsuleControllerTest, WindowManagerMoveIsSavedOnceTheButtonIsUp) {
 TEST_F(CapsuleControllerTest, WindowManagerMoveReportedAfterTheReleaseIsSaved) {
     launch();
     support->pointer = QPoint(900, 330);
-    controller->panel()->move(QPoint(800, 300));
+    controller->window()->move(QPoint(800, 300));
     EXPECT_TRUE(waitForSave(ScreenPoint{1022, 780}));
 
     // A move elsewhere with the pointer away from it and no button held is not the user's.
     support->pointer = QPoint(10, 1000);
-    controller->panel()->move(QPoint(300, 600));
+    controller->window()->move(QPoint(300, 600));
     settle();
     EXPECT_EQ(savedKeys(), (ScreenPoint{1022, 780}));
 }
@@ -284,18 +284,18 @@ TEST_F(CapsuleControllerTest, WindowTakesTheCapsulesShape) {
         SetUp();
         support->compositing = compositing;
         launch();
-        CapsuleWindow* panel = controller->panel();
-        EXPECT_EQ(panel->testAttribute(Qt::WA_TranslucentBackground), compositing);
-        EXPECT_EQ(panel->content()->opaqueBackground(), !compositing);
+        CapsuleWindow* window = controller->window();
+        EXPECT_EQ(window->testAttribute(Qt::WA_TranslucentBackground), compositing);
+        EXPECT_EQ(window->content()->opaqueBackground(), !compositing);
         // Cut to the capsule either way: some compositors take any window for opaque.
-        const QRect capsule = panel->content()->capsuleRect();
-        EXPECT_TRUE(panel->mask().contains(capsule.center()));
-        EXPECT_FALSE(panel->mask().contains(QPoint(2, 2)));
-        EXPECT_FALSE(panel->mask().contains(capsule.topLeft())) << "rounded ends";
-        EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
-        EXPECT_TRUE(panel->windowFlags().testFlag(Qt::FramelessWindowHint));
-        EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+        const QRect capsule = window->content()->capsuleRect();
+        EXPECT_TRUE(window->mask().contains(capsule.center()));
+        EXPECT_FALSE(window->mask().contains(QPoint(2, 2)));
+        EXPECT_FALSE(window->mask().contains(capsule.topLeft())) << "rounded ends";
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
         controller.reset();
         resetParts();
     }
@@ -307,18 +307,18 @@ TEST_F(CapsuleControllerTest, CapsuleAloneKeepsMonitoringAndUpdating) {
     EXPECT_TRUE(store->isMonitoringActive());
     metrics = SystemMetrics::make(now, 0.42, 10, 100);
     refresh();
-    EXPECT_EQ(controller->panel()->content()->cpuText()->text(), QStringLiteral("C 42%"));
+    EXPECT_EQ(controller->window()->content()->cpuText()->text(), QStringLiteral("C 42%"));
 
     // The quick menu's item flips the setting; the capsule follows.
     change([](QuotaSettings& s) { s.showFloatingHUD = false; });
-    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_FALSE(controller->window()->isVisible());
     EXPECT_FALSE(store->isMonitoringActive()) << "nothing left to show";
 }
 
 TEST_F(CapsuleControllerTest, NothingWithoutAStore) {
     controller->sync();
     controller->resetPositionToDefault();
-    EXPECT_EQ(controller->panel(), nullptr);
+    EXPECT_EQ(controller->window(), nullptr);
 }
 
 }  // namespace

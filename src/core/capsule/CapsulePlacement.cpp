@@ -36,7 +36,7 @@ const ScreenRect* chosenScreen(const ScreenRect& rect, const ScreenArrangement& 
 
 }  // namespace
 
-PanelSize computeWidthAndHeight(const QuotaSettings& settings, size_t visibleAppCount) {
+CapsuleSize computeWidthAndHeight(const QuotaSettings& settings, size_t visibleAppCount) {
     const double s = settings.clampedIconSize();
     double width = 28;
     if (settings.showMainIcon) width += s + 8;
@@ -44,10 +44,10 @@ PanelSize computeWidthAndHeight(const QuotaSettings& settings, size_t visibleApp
     if (settings.showResourcesInBar) width += 84;
     if (visibleAppCount > 0) width += (s + 4) * static_cast<double>(visibleAppCount) + 14;
     width += 44;
-    return {std::clamp(width, minimumWidth, maximumWidth), panelHeight};
+    return {std::clamp(width, minimumWidth, maximumWidth), capsuleHeight};
 }
 
-std::string sizeKey(PanelSize size) {
+std::string sizeKey(CapsuleSize size) {
     return std::to_string(integerPart(size.width)) + "x" + std::to_string(integerPart(size.height));
 }
 
@@ -61,7 +61,7 @@ ScreenPoint defaultTopRightAnchor(const ScreenArrangement& screens) {
     return {frame.maxX() - 16, frame.maxY() - 10};
 }
 
-ScreenRect frameForTopRight(ScreenPoint anchor, PanelSize size) {
+ScreenRect frameForTopRight(ScreenPoint anchor, CapsuleSize size) {
     return {anchor.x - size.width, anchor.y - size.height, size.width, size.height};
 }
 

@@ -8,7 +8,7 @@
 namespace halvorn {
 namespace {
 
-using CapsulePlacement::PanelSize;
+using CapsulePlacement::CapsuleSize;
 
 QuotaSettings allOff() {
     QuotaSettings settings;
@@ -51,7 +51,7 @@ TEST(CapsulePlacementTest, WidthFollowsTheShownItems) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CapsulePlacement::computeWidthAndHeight(c.settings, c.apps), (PanelSize{c.width, 54}));
+        EXPECT_EQ(CapsulePlacement::computeWidthAndHeight(c.settings, c.apps), (CapsuleSize{c.width, 54}));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "PanelWindowSupport.h"
+#include "CapsuleWindowSupport.h"
 #include "XcbHandles.h"
 
 namespace halvorn::x11 {
@@ -11,12 +11,12 @@ namespace halvorn::x11 {
 // the taskbar and pager; the compositing manager is the owner of the screen's _NET_WM_CM_Sn
 // selection; the mouse buttons are read from the server, so a button held during a window
 // manager's move counts even though the program never sees its events.
-class X11PanelWindowSupport final : public PanelWindowSupport {
+class X11CapsuleWindowSupport final : public CapsuleWindowSupport {
 public:
-    explicit X11PanelWindowSupport(std::unique_ptr<XcbConnection> connection);
+    explicit X11CapsuleWindowSupport(std::unique_ptr<XcbConnection> connection);
 
     bool isCompositing() const override;
-    void prepareFloatingPanel(QWindow& window) override;
+    void prepareCapsuleWindow(QWindow& window) override;
     bool isMouseButtonPressed() const override;
     QPoint pointerPosition() const override;
     bool canPlaceWindows() const override { return true; }
@@ -32,6 +32,6 @@ private:
 namespace halvorn {
 
 // The X11 support when $DISPLAY can be opened, else the toolkit-only one.
-std::unique_ptr<PanelWindowSupport> makeX11PanelWindowSupport();
+std::unique_ptr<CapsuleWindowSupport> makeX11CapsuleWindowSupport();
 
 }  // namespace halvorn

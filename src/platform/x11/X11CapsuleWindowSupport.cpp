@@ -1,4 +1,4 @@
-#include "X11PanelWindowSupport.h"
+#include "X11CapsuleWindowSupport.h"
 
 #include <cstring>
 #include <string>
@@ -7,7 +7,7 @@
 #include <QCursor>
 #include <QWindow>
 
-#include "qt/QtPanelWindowSupport.h"
+#include "qt/QtCapsuleWindowSupport.h"
 
 namespace halvorn::x11 {
 
@@ -17,17 +17,17 @@ constexpr uint32_t allDesktops = 0xFFFFFFFF;
 
 }  // namespace
 
-X11PanelWindowSupport::X11PanelWindowSupport(std::unique_ptr<XcbConnection> connection)
+X11CapsuleWindowSupport::X11CapsuleWindowSupport(std::unique_ptr<XcbConnection> connection)
     : connection_(std::move(connection)) {}
 
-xcb_atom_t X11PanelWindowSupport::atom(const char* name) const {
+xcb_atom_t X11CapsuleWindowSupport::atom(const char* name) const {
     xcb_connection_t* c = connection_->get();
     XcbPointer<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : XCB_NONE;
 }
 
-bool X11PanelWindowSupport::isCompositing() const {
+bool X11CapsuleWindowSupport::isCompositing() const {
     if (connection_->failed()) return false;
     const std::string name = "_NET_WM_CM_S" + std::to_string(connection_->screenNumber());
     const xcb_atom_t selection = atom(name.c_str());
@@ -38,7 +38,7 @@ bool X11PanelWindowSupport::isCompositing() const {
     return reply && reply->owner != XCB_NONE;
 }
 
-void X11PanelWindowSupport::prepareFloatingPanel(QWindow& window) {
+void X11CapsuleWindowSupport::prepareCapsuleWindow(QWindow& window) {
     if (connection_->failed()) return;
     xcb_connection_t* c = connection_->get();
     xcb_ewmh_connection_t* ewmh = connection_->ewmh();
@@ -53,7 +53,7 @@ void X11PanelWindowSupport::prepareFloatingPanel(QWindow& window) {
     XcbPointer<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-bool X11PanelWindowSupport::isMouseButtonPressed() const {
+bool X11CapsuleWindowSupport::isMouseButtonPressed() const {
     if (connection_->failed()) return false;
     xcb_connection_t* c = connection_->get();
     XcbPointer<xcb_query_pointer_reply_t> reply(
@@ -65,17 +65,17 @@ bool X11PanelWindowSupport::isMouseButtonPressed() const {
 }
 
 // The toolkit asks the server too, and answers in its own (scaled) coordinates.
-QPoint X11PanelWindowSupport::pointerPosition() const { return QCursor::pos(); }
+QPoint X11CapsuleWindowSupport::pointerPosition() const { return QCursor::pos(); }
 
 }  // namespace halvorn::x11
 
 namespace halvorn {
 
-std::unique_ptr<PanelWindowSupport> makeX11PanelWindowSupport() {
+std::unique_ptr<CapsuleWindowSupport> makeX11CapsuleWindowSupport() {
     if (auto connection = x11::XcbConnection::open()) {
-        return std::make_unique<x11::X11PanelWindowSupport>(std::move(connection));
+        return std::make_unique<x11::X11CapsuleWindowSupport>(std::move(connection));
     }
-    return std::make_unique<QtPanelWindowSupport>();
+    return std::make_unique<QtCapsuleWindowSupport>();
 }
 
 }  // namespace halvorn

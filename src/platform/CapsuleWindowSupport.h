@@ -5,17 +5,17 @@ class QWindow;
 
 namespace halvorn {
 
-// What a floating panel needs of the desktop beyond the toolkit's window flags.
-class PanelWindowSupport {
+// What the capsule's floating window needs of the desktop beyond the toolkit's window flags.
+class CapsuleWindowSupport {
 public:
-    virtual ~PanelWindowSupport() = default;
+    virtual ~CapsuleWindowSupport() = default;
 
     // True when something blends translucent windows with what lies below them (a compositing
     // manager on X11, any Wayland compositor). Without it a translucent pixel shows as black.
     virtual bool isCompositing() const = 0;
     // Puts the window, created but not shown, on every virtual desktop and out of the taskbar and
     // the pager. Called before each showing, since a hidden window loses these states.
-    virtual void prepareFloatingPanel(QWindow& window) = 0;
+    virtual void prepareCapsuleWindow(QWindow& window) = 0;
     // Whether any mouse button is held down at this moment.
     virtual bool isMouseButtonPressed() const = 0;
     // Where the pointer is, in the toolkit's global coordinates.

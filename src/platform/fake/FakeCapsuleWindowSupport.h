@@ -2,15 +2,15 @@
 
 #include <QPoint>
 
-#include "PanelWindowSupport.h"
+#include "CapsuleWindowSupport.h"
 
 namespace halvorn {
 
 // Answers what the test sets, and counts the preparations.
-class FakePanelWindowSupport final : public PanelWindowSupport {
+class FakeCapsuleWindowSupport final : public CapsuleWindowSupport {
 public:
     bool isCompositing() const override { return compositing; }
-    void prepareFloatingPanel(QWindow&) override { ++preparations; }
+    void prepareCapsuleWindow(QWindow&) override { ++preparations; }
     bool isMouseButtonPressed() const override { return mouseButtonPressed; }
     QPoint pointerPosition() const override { return pointer; }
     bool canPlaceWindows() const override { return true; }
