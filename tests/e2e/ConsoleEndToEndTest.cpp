@@ -83,27 +83,6 @@ TaskbarView taskbarView(const std::string& display, uint32_t window) {
     return view;
 }
 
-// Asks the window manager to close `window`, as a click on its close button or a taskbar's
-// "close" does: _NET_CLOSE_WINDOW to the root window, which the window manager turns into
-// WM_DELETE_WINDOW for the client.
-void closeThroughWindowManager(const std::string& display, uint32_t window) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(c) == 0) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = internAtom(c, "_NET_CLOSE_WINDOW");
-        event.data.data32[0] = XCB_CURRENT_TIME;
-        event.data.data32[1] = 2;  // from a pager or taskbar
-        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(c);
-    }
-    xcb_disconnect(c);
-}
-
 class ConsoleEndToEndTest : public testing::DesktopTest {
 protected:
     void SetUp() override {
@@ -293,10 +272,13 @@ task_iconified_font_color = #9aa0aa 100
     const WindowInfo window = *console(first);
     ASSERT_TRUE(waitUntil([&] { return taskbarView(display, window.id).hasEntry(); }, 30s))
         << "the console has a taskbar entry";
+    // Closed as a user closes it from the keyboard: openbox's Alt+F4 asks the focused window to
+    // close (WM_DELETE_WINDOW), so it waits for the focus first.
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(display) == window.id; }, 30s)) << "the console has the focus";
     ASSERT_TRUE(painted(window.geometry));
     save("taskbar-open", testing::screenshot(display));
 
-    closeThroughWindowManager(display, window.id);
+    testing::xdotool(display, {"key", "alt+F4"});
     ASSERT_TRUE(waitUntil([&] { return !console(first).has_value(); }, 30s)) << "the console leaves the screen";
     EXPECT_TRUE(waitUntil([&] { return taskbarView(display, window.id).minimised(); }, 30s)) << "minimised";
     QThread::msleep(500);  // and it stays so: nothing withdraws the window afterwards
