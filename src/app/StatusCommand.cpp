@@ -14,7 +14,6 @@
 #include "posix/FileLock.h"
 #include "posix/StateFile.h"
 #include "quota/QuotaCalculator.h"
-#include "quota/TimeToLimit.h"
 #include "xdg/RuntimeFiles.h"
 
 namespace halvorn {
