@@ -16,7 +16,26 @@ namespace halvorn {
 
 namespace {
 
-constexpr double lineWidth = 6.5;
+constexpr double textSpacing = 0.5;
+constexpr double captionFontSize = 9.5;
+// Kept clear between the ink and the stroke, so the two never touch after antialiasing.
+constexpr double strokeClearance = 1.0;
+
+// The ink of `text` drawn centred in `box`.
+QRectF inkIn(const QRectF& box, const QFont& font, const QString& text, const QPaintDevice* device) {
+    const QFontMetricsF metrics(font, device);
+    const QRectF ink = metrics.tightBoundingRect(text);
+    const double x = box.center().x() - metrics.horizontalAdvance(text) / 2;
+    const double baseline = box.center().y() - metrics.height() / 2 + metrics.ascent();
+    return ink.translated(x, baseline);
+}
+
+bool insideCircle(const QRectF& rect, const QPointF& centre, double radius) {
+    for (const QPointF& corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        if (std::hypot(corner.x() - centre.x(), corner.y() - centre.y()) > radius) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -44,6 +63,40 @@ QColor SpecularRingGauge::captionColor() const {
     return isOverQuota_ ? theme_.primary : ViewColors::secondaryLabel(palette());
 }
 
+SpecularRingGauge::CentreText SpecularRingGauge::centreText() const {
+    const QFont captionFont = systemFont(captionFontSize, FontWeight::medium, this);
+    const QFontMetricsF captionMetrics(captionFont, this);
+    const QPointF centre(size_ / 2, size_ / 2);
+    const double radius = innerRadius() - strokeClearance;
+    const QString widest = QStringLiteral("100%");
+    CentreText text;
+    text.captionFont = captionFont;
+    // Steps of a quarter point down from the nominal size; the smallest is taken if nothing fits.
+    for (double points = percentFontSize(); points >= 6; points -= 0.25) {
+        text.percentFont = systemFont(points, FontWeight::bold, this);
+        const QFontMetricsF percentMetrics(text.percentFont, this);
+        const double total = percentMetrics.height() + textSpacing + captionMetrics.height();
+        const double top = (size_ - total) / 2;
+        text.percentBox = QRectF(0, top, size_, percentMetrics.height());
+        text.captionBox = QRectF(0, top + percentMetrics.height() + textSpacing, size_, captionMetrics.height());
+        if (insideCircle(inkIn(text.percentBox, text.percentFont, widest, this), centre, radius) &&
+            insideCircle(inkIn(text.captionBox, captionFont, captionText(), this), centre, radius)) {
+            break;
+        }
+    }
+    return text;
+}
+
+QRectF SpecularRingGauge::percentInk(const QString& text) const {
+    const CentreText layout = centreText();
+    return inkIn(layout.percentBox, layout.percentFont, text, this);
+}
+
+QRectF SpecularRingGauge::captionInk() const {
+    const CentreText layout = centreText();
+    return inkIn(layout.captionBox, layout.captionFont, captionText(), this);
+}
+
 void SpecularRingGauge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -57,20 +110,13 @@ void SpecularRingGauge::paintEvent(QPaintEvent*) {
     painter.drawEllipse(circle);
     paintQuotaArc(painter, circle, lineWidth, quotaArcFraction(remainingRatio_), theme_);
 
-    const QFont percentFont = systemFont(percentFontSize(), FontWeight::bold, this);
-    const QFont captionFont = systemFont(9.5, FontWeight::medium, this);
-    const QFontMetricsF percentMetrics(percentFont);
-    const QFontMetricsF captionMetrics(captionFont);
-    const double spacing = 0.5;
-    const double total = percentMetrics.height() + spacing + captionMetrics.height();
-    const double top = (size_ - total) / 2;
-    painter.setFont(percentFont);
+    const CentreText text = centreText();
+    painter.setFont(text.percentFont);
     painter.setPen(ViewColors::label(palette()));
-    painter.drawText(QRectF(0, top, size_, percentMetrics.height()), Qt::AlignCenter, percentText());
-    painter.setFont(captionFont);
+    painter.drawText(text.percentBox, Qt::AlignCenter, percentText());
+    painter.setFont(text.captionFont);
     painter.setPen(captionColor());
-    painter.drawText(QRectF(0, top + percentMetrics.height() + spacing, size_, captionMetrics.height()),
-                     Qt::AlignCenter, captionText());
+    painter.drawText(text.captionBox, Qt::AlignCenter, captionText());
 }
 
 }  // namespace halvorn

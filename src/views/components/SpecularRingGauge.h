@@ -23,6 +23,24 @@ public:
     QColor captionColor() const;
     double percentFontSize() const { return 0.27 * size_; }
     double ringDiameter() const { return size_ - 6; }
+    // The radius inside the stroke: the centre texts keep within it.
+    double innerRadius() const { return ringDiameter() / 2 - lineWidth / 2; }
+
+    // Where the centre texts are drawn, in widget coordinates. The percent's size is the nominal
+    // one unless "100%", the widest figure, would touch the stroke; then it is as large as fits,
+    // for every figure, so the size does not change with the value.
+    struct CentreText {
+        QFont percentFont;
+        QFont captionFont;
+        QRectF percentBox;  // the line box each text is centred in
+        QRectF captionBox;
+    };
+    CentreText centreText() const;
+    // The ink of `text` in the percent's font and place, and of the caption.
+    QRectF percentInk(const QString& text) const;
+    QRectF captionInk() const;
+
+    static constexpr double lineWidth = 6.5;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

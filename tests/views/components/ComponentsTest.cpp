@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include <QApplication>
@@ -100,6 +101,40 @@ TEST(SpecularRingGauge, CentreTextsAndSizes) {
     gauge.setState(0.5, true, over);
     EXPECT_EQ(gauge.captionText(), QStringLiteral("超额"));
     EXPECT_EQ(gauge.captionColor(), over.primary);
+}
+
+// The centre texts at every size the gauge is drawn (popover, console, default), "100%" the
+// widest: drawn in a pure blue, no blue pixel lies beyond the ring's inner edge.
+TEST(SpecularRingGauge, CentreTextsStayInsideTheRing) {
+    for (const double size : {68.0, 70.0, 72.0}) {
+        for (const bool over : {false, true}) {
+            SpecularRingGauge gauge(size);
+            QPalette palette = gauge.palette();
+            palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+            palette.setColor(QPalette::Text, QColor(0, 0, 255));
+            gauge.setPalette(palette);
+            gauge.setState(1, over, StatusTheme::forRemainingRatio(1, over));
+            ASSERT_EQ(gauge.percentText(), QStringLiteral("100%"));
+            const QImage image = gauge.grab().toImage();
+            const QPointF centre(size / 2, size / 2);
+            int inside = 0;
+            int outside = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() < 128 || c.blue() < 140 || c.red() > 90 || c.green() > 90) continue;
+                    const double distance = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
+                    ++(distance <= gauge.innerRadius() ? inside : outside);
+                }
+            }
+            EXPECT_GT(inside, 40) << size << " the texts are drawn";
+            EXPECT_EQ(outside, 0) << size << (over ? " over quota" : "") << ": text pixels on the stroke";
+            const QRectF ink = gauge.percentInk(gauge.percentText());
+            for (const QPointF& corner : {ink.topLeft(), ink.topRight(), ink.bottomLeft(), ink.bottomRight()}) {
+                EXPECT_LE(std::hypot(corner.x() - centre.x(), corner.y() - centre.y()), gauge.innerRadius()) << size;
+            }
+        }
+    }
 }
 
 TEST(MainIconPreviewBadge, SmallRingKeepsItsMinimums) {
