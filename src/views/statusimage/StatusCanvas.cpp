@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "ViewColors.h"
+#include "statusimage/StatusTypography.h"
 
 namespace halvorn {
 
@@ -54,8 +55,12 @@ void StatusCanvas::drawText(const std::string& text, const QRectF& rect, const Q
     painter_.save();
     painter_.setFont(font);
     painter_.setPen(color);
-    painter_.drawText(toDevice(rect), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine,
-                      QString::fromStdString(text));
+    const QRectF box = toDevice(rect);
+    for (const StatusTypography::TextRun& run : StatusTypography::setLine(text, font)) {
+        const double x = box.left() + run.x + (run.width - run.advance) / 2;
+        painter_.drawText(QRectF(x, box.top(), run.advance, box.height()),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine, run.text);
+    }
     painter_.restore();
 }
 

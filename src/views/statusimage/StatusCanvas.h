@@ -36,7 +36,8 @@ public:
     void fillRect(const QRectF& rect, const QColor& color) const;
     void fillEllipse(const QRectF& rect, const QColor& color) const;
     void fillRoundedRect(const QRectF& rect, double radius, const QColor& color) const;
-    // Draws the text with the lower-left corner of its layout box at `rect`'s lower-left corner.
+    // Draws the text with the lower-left corner of its layout box at `rect`'s lower-left corner,
+    // set with tabular digits as StatusTypography::setLine() places them.
     void drawText(const std::string& text, const QRectF& rect, const QFont& font, const QColor& color) const;
     void drawImage(const QImage& image, const QRectF& rect, double opacity) const;
 

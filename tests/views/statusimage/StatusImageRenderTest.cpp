@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 
 #include "ViewColors.h"
 #include "model/StatusFigures.h"
 #include "statusimage/CompositeStatusImage.h"
 #include "statusimage/StatusImageDrawing.h"
+#include "statusimage/StatusTypography.h"
 
 namespace halvorn {
 namespace {
@@ -267,6 +270,36 @@ TEST(StatusImageRender, TintKeepsTheAlphaShape) {
     EXPECT_TRUE(near(tinted.pixelColor(0, 0), QColor(10, 20, 30, 255)));
     EXPECT_TRUE(near(tinted.pixelColor(1, 0), QColor(10, 20, 30, 128)));
     EXPECT_EQ(tinted.pixelColor(2, 0).alpha(), 0);
+}
+
+// Figures keep their width as digits change, so the picture does not jitter: in the face the
+// picture uses and in one whose digits are proportional (as GNOME's Cantarell's are).
+TEST(StatusImageRender, FiguresOfEqualDigitCountKeepTheirWidth) {
+    QFont proportional;
+    for (const QString& family : QFontDatabase::families()) {
+        QFont font(family);
+        font.setPointSizeF(11.5);
+        const QFontMetricsF metrics(font);
+        if (metrics.horizontalAdvance(QLatin1Char('1')) != metrics.horizontalAdvance(QLatin1Char('8'))) {
+            proportional = font;
+            break;
+        }
+    }
+    ASSERT_FALSE(proportional.family().isEmpty()) << "no installed face has proportional digits";
+    for (const QFont& font : {proportional, StatusTypography::quotaTextFont(), StatusTypography::stackedCpuFont()}) {
+        for (const auto& [a, b] : {std::pair{"1%", "8%"}, {"11%·1.1M", "88%·8.8M"}, {"C 1% M 10%", "C 9% M 48%"}}) {
+            EXPECT_DOUBLE_EQ(StatusTypography::textWidth(a, font), StatusTypography::textWidth(b, font))
+                << font.family().toStdString() << ": " << a << " vs " << b;
+        }
+    }
+    QuotaSettings settings;
+    settings.quotaBarFormat = QuotaBarFormat::remainingPercent;
+    for (const auto& [a, b] : {std::pair{0.01, 0.08}, {0.11, 0.88}}) {
+        SystemMetrics metrics = SystemMetrics::empty();
+        EXPECT_EQ(renderCompositeStatusImage(settings, snapshotWith(a), metrics, {}).width(),
+                  renderCompositeStatusImage(settings, snapshotWith(b), metrics, {}).width())
+            << a << " vs " << b;
+    }
 }
 
 }  // namespace
