@@ -31,10 +31,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     ManagerWindowController::shared().resetCapsulePosition = [] {
         CapsuleController::shared().resetPositionToDefault();
     };
-    ManagerWindowController::shared().panelShowsWidePicture = [] {
-        const StatusItem* item = StatusBarController::shared().statusItem();
-        return item && item->showsWidePicture();
-    };
     store.onRenderStateChanged = [] {
         StatusBarController::shared().sync();
         CapsuleController::shared().sync();

@@ -58,12 +58,9 @@ void ManagerWindowController::showWindow() {
         window->setMinimumSize(ManagerWindowView::minimumWidth, ManagerWindowView::minimumHeight);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        view_ = new ManagerWindowView(
-            *store_,
-            [this] {
-                if (resetCapsulePosition) resetCapsulePosition();
-            },
-            [this] { return panelShowsWidePicture && panelShowsWidePicture(); });
+        view_ = new ManagerWindowView(*store_, [this] {
+            if (resetCapsulePosition) resetCapsulePosition();
+        });
         layout->addWidget(view_);
         window->resize(windowWidth, windowHeight);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {

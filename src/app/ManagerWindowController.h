@@ -42,8 +42,6 @@ public:
 
     // What the overview tab's "重置悬浮条位置" does; set by whoever owns the capsule.
     std::function<void()> resetCapsulePosition;
-    // Whether the desktop's panel shows the whole status picture; set by whoever owns the item.
-    std::function<bool()> panelShowsWidePicture;
 
     QWidget* window() const { return window_.get(); }
     ManagerWindowView* view() const { return view_; }

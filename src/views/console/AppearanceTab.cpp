@@ -48,8 +48,7 @@ protected:
 
 }  // namespace
 
-AppearanceTab::AppearanceTab(AppStateStore& store, std::function<bool()> panelShowsWidePicture, QWidget* parent)
-    : QWidget(parent), store_(store), panelShowsWidePicture_(std::move(panelShowsWidePicture)) {
+AppearanceTab::AppearanceTab(AppStateStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(14);
@@ -59,8 +58,6 @@ AppearanceTab::AppearanceTab(AppStateStore& store, std::function<bool()> panelSh
     connect(&store_.settingsStore(), &SettingsStore::settingsChanged, this, &AppearanceTab::showSettings);
     connect(&store_, &AppStateStore::snapshotChanged, this, &AppearanceTab::showTheme);
     connect(&store_.settingsStore(), &SettingsStore::panelTextColorChanged, this, &AppearanceTab::showPanelTextColor);
-    // The panel's host can change while the console is open; the picture is drawn again then.
-    connect(&store_, &AppStateStore::renderStateChanged, this, &AppearanceTab::showPanelTextColor);
     showSettings();
     showTheme();
     showPanelTextColor();
@@ -250,7 +247,6 @@ void AppearanceTab::showImportFailure(const std::optional<std::string>& failure)
 }
 
 void AppearanceTab::showPanelTextColor() {
-    panelTextColorRow_->setVisible(panelShowsWidePicture_ && panelShowsWidePicture_());
     panelTextColorControl_->setCurrentIndex(static_cast<int>(store_.settingsStore().panelTextColor()));
 }
 

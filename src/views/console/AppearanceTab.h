@@ -29,15 +29,12 @@ public:
     static constexpr int minimumIconSize = 12;
     static constexpr int maximumIconSize = 22;
 
-    // `panelShowsWidePicture` tells whether the desktop's panel shows the whole status picture
-    // (texts included); only there does the texts' colour on the panel matter.
-    explicit AppearanceTab(AppStateStore& store, std::function<bool()> panelShowsWidePicture = {},
-                           QWidget* parent = nullptr);
+    explicit AppearanceTab(AppStateStore& store, QWidget* parent = nullptr);
 
     TextLine* iconSizeValue() const { return iconSizeValue_; }
     QSlider* iconSizeSlider() const { return iconSizeSlider_; }
     GlidingSegmentedControl* densityControl() const { return densityControl_; }
-    // The colour of the picture's texts on the panel; shown only where the panel shows them.
+    // The colour of the picture's texts and strokes on the panel, for every host.
     QWidget* panelTextColorRow() const { return panelTextColorRow_; }
     GlidingSegmentedControl* panelTextColorControl() const { return panelTextColorControl_; }
     GlidingSegmentedControl* styleControl() const { return styleControl_; }
@@ -67,7 +64,6 @@ private:
     TextLine* iconSizeValue_ = nullptr;
     QSlider* iconSizeSlider_ = nullptr;
     GlidingSegmentedControl* densityControl_ = nullptr;
-    std::function<bool()> panelShowsWidePicture_;
     QWidget* panelTextColorRow_ = nullptr;
     GlidingSegmentedControl* panelTextColorControl_ = nullptr;
     GlidingSegmentedControl* styleControl_ = nullptr;

@@ -50,12 +50,8 @@ private:
 
 }  // namespace
 
-ManagerWindowView::ManagerWindowView(AppStateStore& store, std::function<void()> resetCapsulePosition,
-                                     std::function<bool()> panelShowsWidePicture, QWidget* parent)
-    : QWidget(parent),
-      store_(store),
-      resetCapsulePosition_(std::move(resetCapsulePosition)),
-      panelShowsWidePicture_(std::move(panelShowsWidePicture)) {
+ManagerWindowView::ManagerWindowView(AppStateStore& store, std::function<void()> resetCapsulePosition, QWidget* parent)
+    : QWidget(parent), store_(store), resetCapsulePosition_(std::move(resetCapsulePosition)) {
     setMinimumSize(minimumWidth, minimumHeight);
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +153,7 @@ void ManagerWindowView::showSelectedTab() {
     switch (selected) {
         case ManagerTab::overview: tabContent_ = new OverviewTab(store_, drafts_, resetCapsulePosition_); break;
         case ManagerTab::quota: tabContent_ = new QuotaTab(store_, drafts_); break;
-        case ManagerTab::appearance: tabContent_ = new AppearanceTab(store_, panelShowsWidePicture_); break;
+        case ManagerTab::appearance: tabContent_ = new AppearanceTab(store_); break;
         case ManagerTab::appsAndResources: tabContent_ = new AppsResourcesTab(store_); break;
     }
     tabContent_->setObjectName(QString::fromUtf8(info(selected).rawValue.data()));

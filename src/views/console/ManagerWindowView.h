@@ -32,10 +32,8 @@ public:
     static constexpr int minimumHeight = 480;
     static constexpr int sidebarWidth = 204;
 
-    // `resetCapsulePosition` is what the overview tab's "重置悬浮条位置" does; `panelShowsWidePicture`
-    // tells the appearance tab whether the panel shows the picture's texts.
-    ManagerWindowView(AppStateStore& store, std::function<void()> resetCapsulePosition,
-                      std::function<bool()> panelShowsWidePicture = {}, QWidget* parent = nullptr);
+    // `resetCapsulePosition` is what the overview tab's "重置悬浮条位置" does.
+    ManagerWindowView(AppStateStore& store, std::function<void()> resetCapsulePosition, QWidget* parent = nullptr);
 
     const ConsoleDrafts& drafts() const { return drafts_; }
     bool isSeeded() const { return seeded_; }
@@ -61,7 +59,6 @@ private:
 
     AppStateStore& store_;
     std::function<void()> resetCapsulePosition_;
-    std::function<bool()> panelShowsWidePicture_;
     ConsoleDrafts drafts_;
     bool seeded_ = false;
     std::array<SidebarTabButton*, 4> tabButtons_{};

@@ -40,8 +40,7 @@ protected:
         fixture.build();
         fixture.refresh();
         fixture.store->setSelectedManagerTab(tab);
-        view = std::make_unique<ManagerWindowView>(
-            *fixture.store, [] {}, [this] { return panelShowsWidePicture; });
+        view = std::make_unique<ManagerWindowView>(*fixture.store, [] {});
         view->resize(760, 520);
         view->show();
         QCoreApplication::processEvents();
@@ -72,7 +71,6 @@ protected:
 
     testing::ConsoleFixture fixture;
     std::unique_ptr<ManagerWindowView> view;
-    bool panelShowsWidePicture = false;
 };
 
 // --- appearance ------------------------------------------------------------------------------
@@ -120,12 +118,9 @@ TEST_F(ConsoleTabsTest, DensityAndStyleControlsWriteTheirFields) {
     EXPECT_EQ(settings().mainIconStyle, MainIconStyle::sfSymbol);
 }
 
-TEST_F(ConsoleTabsTest, PanelTextColourOnlyWhereThePanelShowsTheTextsAndItIsStoredApart) {
+// Every host: the square pictures' ring, symbol and tinted image take the colour as well.
+TEST_F(ConsoleTabsTest, PanelTextColourForEveryHostAndItIsStoredApart) {
     open(ManagerTab::appearance);
-    EXPECT_TRUE(appearance().panelTextColorRow()->isHidden()) << "a square tray shows no texts";
-
-    panelShowsWidePicture = true;
-    fixture.store->applications().refreshRunningApps();  // any change of what the tray shows
     ASSERT_FALSE(appearance().panelTextColorRow()->isHidden());
     GlidingSegmentedControl* control = appearance().panelTextColorControl();
     EXPECT_EQ(control->width(), 210);
