@@ -21,9 +21,12 @@ namespace {
 // item; a click that arrives this soon after is the same click and must not reopen it.
 constexpr qint64 sameClickMilliseconds = 300;
 
+// The scales hosts ask for: the screen's own pixels and twice as many for scaled screens.
+constexpr double pictureScales[] = {1, 2};
+
 // The main icon alone, centred on a square canvas: what square tray cells can show.
-QImage squarePicture(const StatusBarController::Renderer& render, const StatusImageInputs& inputs,
-                     const QPalette& palette) {
+ScaledPicture squarePicture(const StatusBarController::Renderer& render, const StatusImageInputs& inputs,
+                            const QPalette& palette) {
     StatusImageInputs iconOnly = inputs;
     // With the main icon off the square still needs a picture: the ring, whatever style is set.
     if (!inputs.showMainIcon) iconOnly.mainIconStyle = MainIconStyle::quotaRing;
@@ -31,16 +34,19 @@ QImage squarePicture(const StatusBarController::Renderer& render, const StatusIm
     iconOnly.showQuotaInBar = false;
     iconOnly.showResourcesInBar = false;
     iconOnly.apps = {};
-    const QImage icon = render(iconOnly, palette);
-    const int side = std::max(icon.width(), icon.height());
-    QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
-    square.fill(Qt::transparent);
-    square.setDevicePixelRatio(icon.devicePixelRatio());
-    QPainter painter(&square);
-    painter.drawImage(QPointF((side - icon.width()) / 2.0 / icon.devicePixelRatio(),
-                              (side - icon.height()) / 2.0 / icon.devicePixelRatio()),
-                      icon);
-    return square;
+    ScaledPicture squares;
+    for (const QImage& icon : render(iconOnly, palette)) {
+        const int side = std::max(icon.width(), icon.height());
+        QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
+        square.fill(Qt::transparent);
+        square.setDevicePixelRatio(icon.devicePixelRatio());
+        QPainter painter(&square);
+        painter.drawImage(QPointF((side - icon.width()) / 2.0 / icon.devicePixelRatio(),
+                                  (side - icon.height()) / 2.0 / icon.devicePixelRatio()),
+                          icon);
+        squares << square;
+    }
+    return squares;
 }
 
 }  // namespace
@@ -49,7 +55,9 @@ StatusBarController::StatusBarController(ItemFactory makeItem, Renderer render, 
     : QObject(parent), makeItem_(std::move(makeItem)), render_(std::move(render)) {
     if (!render_) {
         render_ = [](const StatusImageInputs& inputs, const QPalette& palette) {
-            return renderCompositeStatusImage(inputs, palette);
+            ScaledPicture picture;
+            for (const double scale : pictureScales) picture << renderCompositeStatusImage(inputs, palette, scale);
+            return picture;
         };
     }
     // Label colours are resolved when the picture is drawn: a new palette needs a new picture.
@@ -139,7 +147,7 @@ void StatusBarController::updateStatusItemAppearance() {
     statusItem_->setToolTip(toolTip(figures));
     statusItem_->setLabel(labelText(settings, figures));
     if (lastFingerprint_ == inputs && lastTextColor_ == textColor) return;
-    const QImage wide = render_(inputs, palette);
+    const ScaledPicture wide = render_(inputs, palette);
     statusItem_->setPictures(wide, squarePicture(render_, inputs, palette));
     lastFingerprint_ = std::move(inputs);
     lastTextColor_ = textColor;
@@ -226,13 +234,16 @@ void StatusBarController::showContextMenu(QPoint position) {
 QPalette StatusBarController::panelPalette() const {
     QPalette palette = QGuiApplication::palette();
     const PanelTextColor choice = store_ ? store_->settingsStore().panelTextColor() : PanelTextColor::automatic;
-    const bool light = choice == PanelTextColor::light ||
-                       (choice == PanelTextColor::automatic && statusItem_ && statusItem_->prefersLightText());
+    const PanelShade shade = statusItem_ ? statusItem_->panelShade() : PanelShade::unknown;
+    const bool light =
+        choice == PanelTextColor::light || (choice == PanelTextColor::automatic && shade == PanelShade::dark);
+    const bool dark =
+        choice == PanelTextColor::dark || (choice == PanelTextColor::automatic && shade == PanelShade::light);
     // The window colour goes with the text, so the picture's fainter tones follow a dark or light bar.
     if (light) {
         palette.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
         palette.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
-    } else if (choice == PanelTextColor::dark) {
+    } else if (dark) {
         palette.setColor(QPalette::WindowText, QColor(0x1e, 0x1e, 0x1e));
         palette.setColor(QPalette::Window, QColor(0xf0, 0xf0, 0xf0));
     }

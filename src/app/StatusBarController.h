@@ -27,8 +27,9 @@ class StatusBarController final : public QObject {
 
 public:
     using ItemFactory = std::function<std::unique_ptr<StatusItem>()>;
-    // Draws the composite with the texts in `palette`'s label colour.
-    using Renderer = std::function<QImage(const StatusImageInputs&, const QPalette&)>;
+    // Draws the composite with the texts in `palette`'s label colour, at every scale a host may
+    // ask for.
+    using Renderer = std::function<ScaledPicture(const StatusImageInputs&, const QPalette&)>;
 
     explicit StatusBarController(ItemFactory makeItem, Renderer render = {}, QObject* parent = nullptr);
     ~StatusBarController() override;
@@ -52,7 +53,8 @@ public:
     enum MenuEntry { openManagerEntry = 1, toggleCapsuleEntry, separatorEntry, disableEntry, quitEntry };
     StatusMenu statusMenu() const;
     void runMenuEntry(int id);
-    // The palette the picture is drawn with: the text colour choice applied for the current host.
+    // The palette the picture is drawn with: the text colour choice applied to the bar's colour
+    // as the host or the desktop tells it (automatic), or as the user chose.
     QPalette panelPalette() const;
     // What hosts that draw text beside the picture show: the `--status` line, e.g.
     // "73%·1.2M C 37% M 69%", and nothing when the bar shows neither the quota nor the resources.

@@ -18,17 +18,17 @@ TrayStatusItem::TrayStatusItem(QObject* parent) : StatusItem(parent) {
     connect(notifierItem_.get(), &StatusItem::activated, this, &StatusItem::activated);
     connect(notifierItem_.get(), &StatusItem::contextMenuRequested, this, &StatusItem::contextMenuRequested);
     connect(notifierItem_.get(), &StatusItem::menuEntryChosen, this, &StatusItem::menuEntryChosen);
-    // The program redraws for a new host only when the texts' colour it asks for changes.
-    const auto retell = [this] {
-        if (prefersLightText() == lightText_) return;
-        lightText_ = !lightText_;
-        emit hostChanged();
-    };
-    connect(notifierItem_.get(), &StatusItem::hostChanged, this, retell);
-    connect(notifierItem_.get(), &StatusNotifierItem::shownChanged, this, [this, retell](bool shown) {
+    connect(notifierItem_.get(), &StatusItem::hostChanged, this, &TrayStatusItem::retell);
+    connect(notifierItem_.get(), &StatusNotifierItem::shownChanged, this, [this](bool shown) {
         useFallback(!shown);
         retell();
     });
+}
+
+void TrayStatusItem::retell() {
+    if (panelShade() == shade_) return;
+    shade_ = panelShade();
+    emit hostChanged();
 }
 
 TrayStatusItem::~TrayStatusItem() = default;
@@ -40,6 +40,7 @@ void TrayStatusItem::useFallback(bool fallback) {
         trayIcon_ = std::make_unique<SystemTrayStatusItem>();
         connect(trayIcon_.get(), &StatusItem::activated, this, &StatusItem::activated);
         connect(trayIcon_.get(), &StatusItem::contextMenuRequested, this, &StatusItem::contextMenuRequested);
+        connect(trayIcon_.get(), &StatusItem::hostChanged, this, &TrayStatusItem::retell);
         trayIcon_->setPictures(wide_, square_);
         trayIcon_->setToolTip(toolTip_);
     }
@@ -47,7 +48,7 @@ void TrayStatusItem::useFallback(bool fallback) {
     fallbackInUse_ = fallback;
 }
 
-void TrayStatusItem::setPictures(const QImage& wide, const QImage& square) {
+void TrayStatusItem::setPictures(const ScaledPicture& wide, const ScaledPicture& square) {
     wide_ = wide;
     square_ = square;
     if (notifierItem_) notifierItem_->setPictures(wide, square);
@@ -76,8 +77,9 @@ bool TrayStatusItem::showsWidePicture() const {
     return notifierItem_ && !fallbackInUse_ && notifierItem_->showsWidePicture();
 }
 
-bool TrayStatusItem::prefersLightText() const {
-    return notifierItem_ && !fallbackInUse_ && notifierItem_->prefersLightText();
+PanelShade TrayStatusItem::panelShade() const {
+    if (fallbackInUse_) return trayIcon_ ? trayIcon_->panelShade() : PanelShade::unknown;
+    return notifierItem_ ? notifierItem_->panelShade() : PanelShade::unknown;
 }
 
 QRect TrayStatusItem::geometryHint() const {

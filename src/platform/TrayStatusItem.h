@@ -19,24 +19,26 @@ public:
     explicit TrayStatusItem(QObject* parent = nullptr);
     ~TrayStatusItem() override;
 
-    void setPictures(const QImage& wide, const QImage& square) override;
+    void setPictures(const ScaledPicture& wide, const ScaledPicture& square) override;
     void setToolTip(const StatusToolTip& tip) override;
     bool showsWidePicture() const override;
     QRect geometryHint() const override;
     void setMenu(const StatusMenu& menu) override;
     void setLabel(const QString& text) override;
-    bool prefersLightText() const override;
+    PanelShade panelShade() const override;
 
 private:
     void useFallback(bool fallback);
+    // Tells the program of a new host only when the bar's colour it draws for changes.
+    void retell();
     bool notifierShown() const;
 
     std::unique_ptr<StatusNotifierItem> notifierItem_;  // absent without a session bus
     std::unique_ptr<SystemTrayStatusItem> trayIcon_;    // made when first needed
-    QImage wide_;
-    QImage square_;
+    ScaledPicture wide_;
+    ScaledPicture square_;
     StatusToolTip toolTip_;
-    bool lightText_ = false;  // as last told
+    PanelShade shade_ = PanelShade::unknown;  // as last told
     bool fallbackInUse_ = false;
 };
 

@@ -21,7 +21,7 @@ namespace {
 // Records what the controller publishes instead of showing anything.
 class FakeStatusItem final : public StatusItem {
 public:
-    void setPictures(const QImage& wide, const QImage& square) override {
+    void setPictures(const ScaledPicture& wide, const ScaledPicture& square) override {
         ++pictures;
         lastWide = wide;
         lastSquare = square;
@@ -33,17 +33,17 @@ public:
     bool showsWidePicture() const override { return true; }
     void setMenu(const StatusMenu& m) override { menu = m; }
     void setLabel(const QString& text) override { label = text; }
-    bool prefersLightText() const override { return darkPanel; }
+    PanelShade panelShade() const override { return shade; }
     void click(bool right) { right ? emit contextMenuRequested(QPoint(100, 30)) : emit activated(QPoint(100, 30)); }
 
     int pictures = 0;
-    QImage lastWide;
-    QImage lastSquare;
+    ScaledPicture lastWide;
+    ScaledPicture lastSquare;
     StatusToolTip toolTipValue;
     QString toolTip;
     StatusMenu menu;
     QString label;
-    bool darkPanel = false;
+    PanelShade shade = PanelShade::unknown;
 };
 
 class StatusBarControllerTest : public ::testing::Test, protected testing::StoreHarness {
@@ -67,7 +67,7 @@ protected:
                 textColor = palette.color(QPalette::WindowText);
                 QImage image(20, 22, QImage::Format_ARGB32);
                 image.fill(Qt::black);
-                return image;
+                return ScaledPicture{image};
             });
         controller->attach(*store);
         store->onRenderStateChanged = [this] { controller->sync(); };
@@ -191,7 +191,8 @@ TEST_F(StatusBarControllerTest, RendersOnlyWhenSomethingVisibleChanged) {
     refresh();
     EXPECT_EQ(renders, 2) << "the wide picture and the square one, once";
     EXPECT_EQ(item_->pictures, 2);
-    EXPECT_EQ(item_->lastSquare.width(), item_->lastSquare.height());
+    ASSERT_EQ(item_->lastSquare.size(), 1);
+    EXPECT_EQ(item_->lastSquare[0].width(), item_->lastSquare[0].height());
 
     workspace->applications[0].icon = QImage(4, 4, QImage::Format_ARGB32);
     store->applications().refreshRunningApps();
@@ -386,18 +387,22 @@ TEST_F(StatusBarControllerTest, PanelTextColourFollowsTheChoiceAndTheHost) {
     const QColor dark(0x1e, 0x1e, 0x1e);
     const struct {
         PanelTextColor choice;
-        bool darkPanel;
+        PanelShade shade;
         QColor expected;
     } cases[] = {
-        {PanelTextColor::automatic, false, paletteText}, {PanelTextColor::automatic, true, light},
-        {PanelTextColor::light, false, light},           {PanelTextColor::dark, true, dark},
-        {PanelTextColor::automatic, false, paletteText},
+        {PanelTextColor::automatic, PanelShade::unknown, paletteText},
+        {PanelTextColor::automatic, PanelShade::dark, light},
+        {PanelTextColor::automatic, PanelShade::light, dark},
+        {PanelTextColor::light, PanelShade::unknown, light},
+        {PanelTextColor::light, PanelShade::light, light},
+        {PanelTextColor::dark, PanelShade::dark, dark},
+        {PanelTextColor::automatic, PanelShade::unknown, paletteText},
     };
     for (const auto& c : cases) {
-        item_->darkPanel = c.darkPanel;
+        item_->shade = c.shade;
         emit item_->hostChanged();
         store->settingsStore().setPanelTextColor(c.choice);
-        EXPECT_EQ(textColor, c.expected) << toString(c.choice) << " dark panel " << c.darkPanel;
+        EXPECT_EQ(textColor, c.expected) << toString(c.choice) << " panel shade " << static_cast<int>(c.shade);
         EXPECT_EQ(store->settingsStore().panelTextColor(), c.choice);
     }
 }

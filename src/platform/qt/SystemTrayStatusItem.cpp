@@ -1,11 +1,24 @@
 #include "qt/SystemTrayStatusItem.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "x11/TrayPanelShade.h"
 
 namespace halvorn {
+
+namespace {
+
+// Until the tray has placed the icon its geometry is empty; then the bar is read at this pace.
+constexpr int placedPollMilliseconds = 250;
+constexpr int followMilliseconds = 30000;
+
+}  // namespace
 
 SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent)
     : StatusItem(parent), icon_(std::make_unique<QSystemTrayIcon>()) {
@@ -19,12 +32,18 @@ SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent)
             emit activated(anchor);
         }
     });
+    shadeTimer_ = new QTimer(this);
+    shadeTimer_->setInterval(placedPollMilliseconds);
+    connect(shadeTimer_, &QTimer::timeout, this, &SystemTrayStatusItem::readPanelShade);
 }
 
 SystemTrayStatusItem::~SystemTrayStatusItem() = default;
 
-void SystemTrayStatusItem::setPictures(const QImage&, const QImage& square) {
-    icon_->setIcon(QIcon(QPixmap::fromImage(square)));
+void SystemTrayStatusItem::setPictures(const ScaledPicture&, const ScaledPicture& square) {
+    // Each scale as drawn: the tray's cell takes the one that fits its size and the screen's scale.
+    QIcon icon;
+    for (const QImage& image : square) icon.addPixmap(QPixmap::fromImage(image));
+    icon_->setIcon(icon);
 }
 
 void SystemTrayStatusItem::setToolTip(const StatusToolTip& tip) {
@@ -35,6 +54,32 @@ void SystemTrayStatusItem::setToolTip(const StatusToolTip& tip) {
 
 QRect SystemTrayStatusItem::geometryHint() const { return icon_->geometry(); }
 
-void SystemTrayStatusItem::setVisible(bool visible) { icon_->setVisible(visible); }
+void SystemTrayStatusItem::setVisible(bool visible) {
+    icon_->setVisible(visible);
+    if (visible && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        shadeTimer_->setInterval(placedPollMilliseconds);
+        shadeTimer_->start();
+    } else {
+        shadeTimer_->stop();
+    }
+}
+
+void SystemTrayStatusItem::readPanelShade() {
+    const QRect cell = icon_->geometry();
+    if (!cell.isValid()) return;
+    // The tray's pixels are the screen's device pixels.
+    QRect device = cell;
+    if (const QScreen* screen = QGuiApplication::screenAt(cell.center())) {
+        const double ratio = screen->devicePixelRatio();
+        const QPoint origin = screen->geometry().topLeft();
+        device = QRect(origin + (cell.topLeft() - origin) * ratio, cell.size() * ratio);
+    }
+    const PanelShade shade = x11::trayPanelShade(device);
+    if (shade == PanelShade::unknown) return;
+    shadeTimer_->setInterval(followMilliseconds);
+    if (shade == shade_) return;
+    shade_ = shade;
+    emit hostChanged();
+}
 
 }  // namespace halvorn

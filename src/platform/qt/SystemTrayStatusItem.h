@@ -5,11 +5,14 @@
 #include "StatusItem.h"
 
 class QSystemTrayIcon;
+class QTimer;
 
 namespace halvorn {
 
 // The XEmbed tray icon, for desktops without a StatusNotifierWatcher. Such trays paint a fixed
-// square cell, so the square picture is shown and the figures go into the tooltip.
+// square cell, so the square picture is shown and the figures go into the tooltip. The bar's
+// colour is read from the tray once the icon has its place, and again now and then, so the
+// picture follows a panel that changes its theme.
 class SystemTrayStatusItem final : public StatusItem {
     Q_OBJECT
 
@@ -17,15 +20,20 @@ public:
     explicit SystemTrayStatusItem(QObject* parent = nullptr);
     ~SystemTrayStatusItem() override;
 
-    void setPictures(const QImage& wide, const QImage& square) override;
+    void setPictures(const ScaledPicture& wide, const ScaledPicture& square) override;
     void setToolTip(const StatusToolTip& tip) override;
     bool showsWidePicture() const override { return false; }
     QRect geometryHint() const override;
+    PanelShade panelShade() const override { return shade_; }
 
     void setVisible(bool visible);
 
 private:
+    void readPanelShade();
+
     std::unique_ptr<QSystemTrayIcon> icon_;
+    QTimer* shadeTimer_ = nullptr;
+    PanelShade shade_ = PanelShade::unknown;
 };
 
 }  // namespace halvorn

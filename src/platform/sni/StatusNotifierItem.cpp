@@ -14,6 +14,7 @@
 #include "sni/DBusMenuExporter.h"
 #include "sni/DevicePixels.h"
 #include "sni/StatusNotifierItemAdaptor.h"
+#include "xdg/DesktopColorScheme.h"
 
 namespace halvorn {
 
@@ -35,14 +36,13 @@ QString processName(uint pid) {
     return QString::fromUtf8(comm.readAll()).trimmed();
 }
 
-// The picture at its device pixel size (2x) and at half that (1x), so hosts can pick.
-QList<sni::IconPixmap> pixmapsAtBothScales(const QImage& image) {
-    if (image.isNull()) return {};
-    QImage full = image;
-    full.setDevicePixelRatio(1);
-    const QImage half = full.scaled(std::max(1, full.width() / 2), std::max(1, full.height() / 2),
-                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return {sni::toIconPixmap(half), sni::toIconPixmap(full)};
+// The picture as drawn at each scale, so hosts pick the size they show without scaling.
+QList<sni::IconPixmap> pixmapsOf(const ScaledPicture& picture) {
+    QList<sni::IconPixmap> pixmaps;
+    for (const QImage& image : picture) {
+        if (!image.isNull()) pixmaps << sni::toIconPixmap(image);
+    }
+    return pixmaps;
 }
 
 QDBusMessage busCall(const QString& method) {
@@ -71,6 +71,11 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
         if (!iconChangePending_) return;
         iconChangePending_ = false;
         announceIcon();
+    });
+    colorScheme_ = new DesktopColorScheme(bus_, this);
+    // Only hosts whose bar follows the desktop draw anew when its scheme changes.
+    connect(colorScheme_, &DesktopColorScheme::changed, this, [this] {
+        if (profile_.panelShade == PanelShade::unknown) emit hostChanged();
     });
     menu_ = new DBusMenuExporter(this);
     connect(menu_, &DBusMenuExporter::entryChosen, this, [this](int id) {
@@ -236,7 +241,11 @@ void StatusNotifierItem::applyProfile(const HostProfile& profile) {
     emit hostChanged();
 }
 
-void StatusNotifierItem::setPictures(const QImage& wide, const QImage& square) {
+PanelShade StatusNotifierItem::panelShade() const {
+    return profile_.panelShade != PanelShade::unknown ? profile_.panelShade : colorScheme_->shade();
+}
+
+void StatusNotifierItem::setPictures(const ScaledPicture& wide, const ScaledPicture& square) {
     wide_ = wide;
     square_ = square;
     republish();
@@ -290,7 +299,7 @@ void StatusNotifierItem::republish() {
     // No path in IconName: a host that prefers names would load the file and squeeze it, or fail.
     // Hosts refetch on every signal, and some stumble over signals while they set the item up:
     // only a real change is announced.
-    QList<sni::IconPixmap> pixmaps = pixmapsAtBothScales(profile_.drawsWidePicture ? wide_ : square_);
+    QList<sni::IconPixmap> pixmaps = pixmapsOf(profile_.drawsWidePicture ? wide_ : square_);
     iconName_.clear();
     if (pixmaps != iconPixmaps_) {
         iconPixmaps_ = std::move(pixmaps);

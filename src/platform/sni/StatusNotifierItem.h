@@ -19,6 +19,7 @@ class QTimer;
 namespace halvorn {
 
 class DBusMenuExporter;
+class DesktopColorScheme;
 
 // Our own org.kde.StatusNotifierItem on the session bus, with its quick menu exported over
 // com.canonical.dbusmenu. It registers with the StatusNotifierWatcher, and again whenever a
@@ -32,12 +33,13 @@ public:
     explicit StatusNotifierItem(QDBusConnection bus, QObject* parent = nullptr);
     ~StatusNotifierItem() override;
 
-    void setPictures(const QImage& wide, const QImage& square) override;
+    void setPictures(const ScaledPicture& wide, const ScaledPicture& square) override;
     void setToolTip(const StatusToolTip& tip) override;
     bool showsWidePicture() const override { return profile_.drawsWidePicture; }
     void setMenu(const StatusMenu& menu) override;
     void setLabel(const QString& text) override;
-    bool prefersLightText() const override { return profile_.darkPanel; }
+    // The host's own bar colour where its profile knows it, else the desktop's colour scheme.
+    PanelShade panelShade() const override;
 
     // Registered with a watcher that reports a host: the host can show the item.
     bool isShown() const { return shown_; }
@@ -99,8 +101,9 @@ private:
     int registration_ = 0;  // bumped per attempt, so a late answer to an old one is ignored
     HostProfile profile_;
     QString hostProcessName_;
-    QImage wide_;
-    QImage square_;
+    DesktopColorScheme* colorScheme_ = nullptr;
+    ScaledPicture wide_;
+    ScaledPicture square_;
     StatusToolTip toolTip_;
     std::pair<QString, QString> publishedToolTip_;  // title and text as the host last heard of them
     QTimer* iconSignalTimer_ = nullptr;

@@ -13,12 +13,6 @@
 
 namespace halvorn {
 
-namespace {
-
-constexpr double devicePixelRatio = 2.0;
-
-}  // namespace
-
 StatusImageLayout measureStatusImage(const StatusImageInputs& inputs) {
     StatusImageMeasurements m;
     if (inputs.showQuotaInBar) {
@@ -47,7 +41,7 @@ QImage renderCompositeStatusImage(const StatusImageInputs& inputs) {
     return renderCompositeStatusImage(inputs, QGuiApplication::palette());
 }
 
-QImage renderCompositeStatusImage(const StatusImageInputs& inputs, const QPalette& palette) {
+QImage renderCompositeStatusImage(const StatusImageInputs& inputs, const QPalette& palette, double devicePixelRatio) {
     // Drawn from the inputs alone: anything else the picture came to depend on would be missing
     // here too, and the comparison of inputs is what decides when the tray draws again.
     const std::vector<RunningAppItem>& apps = inputs.apps.items;

@@ -168,23 +168,32 @@ protected:
     std::unique_ptr<QDBusConnection> hostBus;
 };
 
-// A wide composite (69 x 22 points at 2x) with a left and a right part, and a square icon.
-QImage widePicture() {
-    QImage image(138, 44, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, 44, 44, Qt::red);
-    painter.fillRect(60, 10, 78, 24, Qt::blue);
-    painter.end();
-    image.setDevicePixelRatio(2);
-    return image;
+// A wide composite (69 x 22 points) with a left and a right part, and a square icon, each drawn
+// at 1x and 2x.
+ScaledPicture widePicture() {
+    ScaledPicture picture;
+    for (const int scale : {1, 2}) {
+        QImage image(69 * scale, 22 * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.fillRect(0, 0, 22 * scale, 22 * scale, Qt::red);
+        painter.fillRect(30 * scale, 5 * scale, 39 * scale, 12 * scale, Qt::blue);
+        painter.end();
+        image.setDevicePixelRatio(scale);
+        picture << image;
+    }
+    return picture;
 }
 
-QImage squarePicture() {
-    QImage image(44, 44, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::green);
-    image.setDevicePixelRatio(2);
-    return image;
+ScaledPicture squarePicture() {
+    ScaledPicture picture;
+    for (const int scale : {1, 2}) {
+        QImage image(22 * scale, 22 * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(scale == 1 ? Qt::darkGreen : Qt::green);
+        image.setDevicePixelRatio(scale);
+        picture << image;
+    }
+    return picture;
 }
 
 using StatusNotifierItemBusTest = BusFixture;
@@ -249,10 +258,12 @@ TEST_F(StatusNotifierItemBusTest, PublishesWhatEachHostShows) {
         ASSERT_EQ(pixmaps.size(), 2);
         if (c.wide) {
             EXPECT_EQ(sizesOf(pixmaps), (QList<QSize>{{69, 22}, {138, 44}})) << "unpadded, both scales";
-            EXPECT_TRUE(samePixels(sni::fromIconPixmap(pixmaps[1]), widePicture()));
+            EXPECT_TRUE(samePixels(sni::fromIconPixmap(pixmaps[0]), widePicture()[0])) << "each scale as drawn";
+            EXPECT_TRUE(samePixels(sni::fromIconPixmap(pixmaps[1]), widePicture()[1]));
         } else {
             EXPECT_EQ(sizesOf(pixmaps), (QList<QSize>{{22, 22}, {44, 44}}));
-            EXPECT_TRUE(samePixels(sni::fromIconPixmap(pixmaps[1]), squarePicture()));
+            EXPECT_TRUE(samePixels(sni::fromIconPixmap(pixmaps[0]), squarePicture()[0]));
+            EXPECT_TRUE(samePixels(sni::fromIconPixmap(pixmaps[1]), squarePicture()[1]));
         }
         const QStringList plain{"1:打开", "2:-", "3:退出"};
         EXPECT_EQ(menuLayout(item.serviceName()),
@@ -435,14 +446,22 @@ protected:
 TEST_F(StatusItemOnBusTest, WaybarGetsTheCompositeWithLightTextsAndNewIconOnlyOnChange) {
     start("waybar");
     refresh();
-    const QImage composite =
-        renderCompositeStatusImage(store->settings(), store->snapshot(), store->systemMetrics(),
-                                   store->applications().visibleBarApps(), controller->panelPalette());
+    const StatusImageInputs inputs =
+        StatusImageInputs::from(store->settings(), DisplayFigures::of(store->snapshot(), store->systemMetrics()),
+                                store->applications().visibleBarApps());
+    const QImage composite = renderCompositeStatusImage(inputs, controller->panelPalette(), 2);
+    // Drawn at 1x, not shrunk from 2x: text keeps its crisp edges on an unscaled screen.
+    const QImage direct = renderCompositeStatusImage(inputs, controller->panelPalette(), 1);
     EXPECT_EQ(controller->panelPalette().color(QPalette::WindowText), QColor(0xf2, 0xf2, 0xf2)) << "light on its bar";
     ASSERT_GT(composite.width(), 2 * composite.height()) << "the default picture is wide";
     const auto pixmaps = pixmapsOf(itemProperty(service, "IconPixmap"));
     EXPECT_EQ(sizesOf(pixmaps), (QList<QSize>{composite.size() / 2, composite.size()}));
     ASSERT_EQ(pixmaps.size(), 2);
+    EXPECT_TRUE(samePixels(sni::fromIconPixmap(pixmaps[0]), direct));
+    QImage full = composite;
+    full.setDevicePixelRatio(1);
+    EXPECT_FALSE(samePixels(direct, full.scaled(direct.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)))
+        << "a direct 1x drawing differs from the 2x one scaled down";
     EXPECT_TRUE(samePixels(sni::fromIconPixmap(pixmaps[1]), composite));
 
     SignalCounter newIcon;
