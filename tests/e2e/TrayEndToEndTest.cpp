@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -19,6 +20,7 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include "ColourContrast.h"
 #include "DesktopTest.h"
 
 namespace halvorn {
@@ -56,6 +58,42 @@ int lightPixels(const QImage& shot, QRect area) {
 
 class TrayEndToEndTest : public testing::DesktopTest {
 protected:
+    // The least contrast (WCAG) that lets the ring's track and the texts read on the bar.
+    static constexpr double legibleContrast = 3.0;
+
+    // The ring's track in `ring` and, when given, the texts in `texts`, against the bar's own
+    // colour (the colour most of `bar` has): the strongest grey of each area, for the picture is
+    // antialiased and the ring's arc is coloured. Waits until both read at least 3:1, as the
+    // picture is drawn again once the host has told its bar's colour, then checks them and keeps
+    // the figures beside the screenshots ("<prefix>-contrast.txt").
+    void expectLegibleOnBar(const std::function<QImage()>& grab, QRect bar, QRect ring,
+                            std::optional<QRect> texts = std::nullopt) {
+        QColor background;
+        testing::Contrast track;
+        testing::Contrast text;
+        const auto measure = [&] {
+            const QImage shot = grab();
+            if (shot.isNull()) return false;
+            background = testing::dominantColour(shot, bar);
+            const auto greyOnBar = [&](const QColor& c) { return testing::isGrey(c) && c != background; };
+            track = testing::strongestContrast(shot, ring, background, greyOnBar);
+            if (texts) text = testing::strongestContrast(shot, *texts, background, greyOnBar);
+            return track.ratio >= legibleContrast && (!texts || text.ratio >= legibleContrast);
+        };
+        waitUntil(measure, 30s);
+        std::ofstream figures(artefact("contrast.txt"), std::ios::app);
+        figures << prefix << ": bar " << background.name().toStdString() << ", track "
+                << track.colour.name().toStdString() << " " << track.ratio << ":1";
+        if (texts) figures << ", text " << text.colour.name().toStdString() << " " << text.ratio << ":1";
+        figures << "\n";
+        EXPECT_GE(track.ratio, legibleContrast) << "the ring's track " << track.colour.name().toStdString()
+                                                << " on the bar " << background.name().toStdString();
+        if (texts) {
+            EXPECT_GE(text.ratio, legibleContrast) << "the texts " << text.colour.name().toStdString() << " on the bar "
+                                                   << background.name().toStdString();
+        }
+    }
+
     void SetUp() override {
         // One conversation with a few finished steps in the last hour.
         const std::time_t now = std::time(nullptr);
@@ -206,6 +244,8 @@ TEST_F(TrayEndToEndTest, Tint2ShowsTheFallbackIcon) {
     ASSERT_TRUE(embedded) << "the item is embedded in tint2's tray";
     EXPECT_FALSE(testing::serviceOwned(*observer, testing::watcherService)) << "XEmbed only";
     EXPECT_TRUE(painted(icon));
+    // A dark bar that sets no tray colours: the icon reads the bar's pixels around it.
+    expectLegibleOnBar([&] { return testing::screenshot(display); }, panel.geometry, icon->geometry);
     save("panel", testing::screenshot(display).copy(panel.geometry.adjusted(0, 0, 0, 40)));
 
     // A square cell shows no figures: the tooltip carries them, as `--status` words them.
@@ -305,6 +345,8 @@ protected:
             return {};
         }
         EXPECT_LE(drawn.width(), 40) << "this tray draws a square cell";
+        // A light bar, as the desktop's light palette has it.
+        expectLegibleOnBar([&] { return testing::screenshot(display); }, panel.geometry, drawn.adjusted(-1, -1, 1, 1));
         save("panel", testing::screenshot(display).copy(panel.geometry.adjusted(0, 0, 0, 40)));
         return drawn;
     }
@@ -511,6 +553,9 @@ welcome-dialog-last-shown-version='999'
 TEST_F(GnomeEndToEndTest, DISABLED_ShowsTheRingWithTheLabelAndTheHostDrawnMenu) {
     const QRect item = startShellAndProgram();
     ASSERT_TRUE(item.isValid());
+    // The top bar is dark in either style: the ring's track and the shell's label read light.
+    expectLegibleOnBar([&] { return testing::screenshot(display); }, QRect(item.left() - 40, 0, 200, 28),
+                       item.adjusted(-2, -2, 2, 2), QRect(item.right() + 4, 0, 120, 28));
     const QString label = testing::getProperty(*observer, itemService(), testing::itemPath, testing::itemInterface,
                                                QStringLiteral("XAyatanaLabel"))
                               .toString();
@@ -686,6 +731,10 @@ TEST_F(WaybarEndToEndTest, ShowsTheWidePictureWithLightTextsWithoutX) {
         },
         30s))
         << "waybar draws the item at its true width, with light texts";
+    // The ring at the picture's left end, the texts right of it.
+    const QRect ring(drawn.left() - 1, 0, 24, 30);
+    expectLegibleOnBar([&] { return grab("contrast"); }, bar, ring,
+                       QRect(ring.right() + 1, 0, drawn.right() - ring.right(), 30));
     save("bar", shot.copy(QRect(0, 0, shot.width(), 40)));
     EXPECT_FALSE(halvorn->finished()) << "it runs without X";
 

@@ -15,6 +15,13 @@ QColor ringArcColor(double ratio, bool isOverQuota) {
     return ViewColors::srgb(0.12, 0.84, 0.68);
 }
 
+QColor ringTrackColor(const QPalette& palette) {
+    const QColor label = ViewColors::label(palette);
+    const QColor window = palette.color(QPalette::Window);
+    return QColor::fromRgbF((label.redF() + window.redF()) / 2, (label.greenF() + window.greenF()) / 2,
+                            (label.blueF() + window.blueF()) / 2);
+}
+
 void drawRingIcon(const StatusCanvas& canvas, const QRectF& rect, const DisplayFigures& figures) {
     QPainter& painter = canvas.painter();
     const QPointF centre = rect.center();
@@ -25,7 +32,7 @@ void drawRingIcon(const StatusCanvas& canvas, const QRectF& rect, const DisplayF
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(ViewColors::withAlpha(canvas.labelColor(), 0.22), lineWidth));
+    painter.setPen(QPen(ringTrackColor(canvas.palette()), lineWidth));
     painter.drawPath(canvas.arc(centre, radius, 0, 360, false));
 
     const double ratio = figures.remainingRatio >= 1 ? 1 : figures.remainingRatio;

@@ -17,6 +17,12 @@ class StatusCanvas;
 // (unknown symbol, missing or unreadable image) shows the quota ring instead.
 void drawMainIcon(const StatusCanvas& canvas, const QRectF& rect, const StatusImageInputs& inputs);
 
+// The ring's track: the label colour halfway to the window colour, opaque. It stands out at least
+// 3:1 from a bar of the shade the palette is made for, so the ring reads as a scale; and it stays
+// so in trays that blend a translucent pixel as if its colour were not yet multiplied by its
+// alpha (tint2 does), which darkened a translucent track on a dark bar until it vanished.
+QColor ringTrackColor(const QPalette& palette);
+
 // Track, remaining-quota arc from twelve o'clock clockwise, and the activity dot.
 void drawRingIcon(const StatusCanvas& canvas, const QRectF& rect, const DisplayFigures& figures);
 

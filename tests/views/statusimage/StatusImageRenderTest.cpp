@@ -107,7 +107,7 @@ TEST(StatusImageRender, RingArcColours) {
         {"1.4 is a full green circle", snapshotWith(1.4), 270, green},
         {"over quota is red", snapshotWith(0.9, true), 0, red},
     };
-    const QColor track = ViewColors::withAlpha(ViewColors::label(QApplication::palette()), 0.22);
+    const QColor track = ringTrackColor(QApplication::palette());
     for (const Case& c : cases) {
         const QImage image = renderCompositeStatusImage(ringOnly(22), c.snapshot, SystemMetrics::empty(), {});
         ASSERT_EQ(image.size(), QSize(52, 44));
