@@ -33,6 +33,32 @@ using testing::itemPath;
 using testing::waitUntil;
 
 // Counts a D-Bus signal as the host's connection receives it.
+// The desktop portal's settings, as far as the colour scheme goes; its old Read wraps the value
+// twice, as Debian 12's portal does.
+class FakePortalSettings final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    uint colorScheme = 0;
+    bool publish(QDBusConnection& bus) {
+        return bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
+                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+               bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    }
+    void change(uint scheme) {
+        colorScheme = scheme;
+        emit SettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+                            QDBusVariant(scheme));
+    }
+public slots:
+    QDBusVariant Read(const QString& group, const QString& key) {
+        if (group != QStringLiteral("org.freedesktop.appearance") || key != QStringLiteral("color-scheme")) return {};
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme)));
+    }
+signals:
+    void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+};
+
 class SignalCounter final : public QObject {
     Q_OBJECT
 public:
@@ -205,12 +231,16 @@ TEST_F(StatusNotifierItemBusTest, PublishesWhatEachHostShows) {
         const char* label;  // XAyatanaLabel as read
         bool figuresInToolTip;
         bool popoverEntry;  // the menu leads with "显示额度面板"
+        PanelShade shade;   // with a desktop that prefers the light style
     } cases[] = {
-        {"gnome-shell", false, "73%·1.2M C 37% M 69%", false, true},
-        {"waybar", true, "", false, false},
-        {"xfce4-panel", false, "", true, false},
-        {"plasmashell", false, "", true, false},
+        {"gnome-shell", false, "73%·1.2M C 37% M 69%", false, true, PanelShade::dark},
+        {"waybar", true, "", false, false, PanelShade::dark},
+        {"xfce4-panel", false, "", true, false, PanelShade::light},
+        {"plasmashell", false, "", true, false, PanelShade::light},
     };
+    FakePortalSettings portal;
+    portal.colorScheme = 2;
+    ASSERT_TRUE(portal.publish(*hostBus));
     const QString text = QStringLiteral("左键查看状态，右键打开快捷菜单");
     const QString figures = QStringLiteral("剩余 73% · 充沛\nCPU 12% · RAM 64%");
     const StatusMenu menu{{1, "打开"}, {2, QString(), true}, {3, "退出"}};
@@ -230,6 +260,7 @@ TEST_F(StatusNotifierItemBusTest, PublishesWhatEachHostShows) {
         EXPECT_EQ(shown, std::vector<bool>{true});
         EXPECT_EQ(item.hostProcessName(), QString::fromLatin1(c.host));
         EXPECT_EQ(item.showsWidePicture(), c.wide);
+        EXPECT_TRUE(waitUntil([&] { return item.panelShade() == c.shade; })) << static_cast<int>(item.panelShade());
 
         QString signature;
         const auto pixmaps = pixmapsOf(itemProperty(item.serviceName(), "IconPixmap"), &signature);
@@ -287,6 +318,30 @@ TEST_F(StatusNotifierItemBusTest, GnomeIsToldOfEveryNewLabel) {
     EXPECT_TRUE(waitUntil([&] { return labels.count >= 2; }));
     roundTrip(item.serviceName());
     EXPECT_EQ(labels.texts, (QStringList{"72%", ""})) << "once per change";
+}
+
+// Where the host keeps no bar colour of its own, the bar follows the desktop's colour scheme as it
+// changes; with no preference (or no portal) the palette decides.
+TEST_F(StatusNotifierItemBusTest, BarShadeFollowsTheDesktopsColourScheme) {
+    ASSERT_TRUE(startWatcher("xfce4-panel"));
+    {
+        StatusNotifierItem item(*itemBus);
+        ASSERT_TRUE(waitUntil([&] { return item.isShown(); }));
+        EXPECT_EQ(item.panelShade(), PanelShade::unknown) << "no portal";
+    }
+    FakePortalSettings portal;
+    portal.colorScheme = 1;
+    ASSERT_TRUE(portal.publish(*hostBus));
+    StatusNotifierItem item(*itemBus);
+    int changes = 0;
+    QObject::connect(&item, &StatusItem::hostChanged, [&] { ++changes; });
+    ASSERT_TRUE(waitUntil([&] { return item.isShown() && item.panelShade() == PanelShade::dark; }));
+    for (const auto& [scheme, shade] :
+         {std::pair{2u, PanelShade::light}, {0u, PanelShade::unknown}, {1u, PanelShade::dark}}) {
+        const int before = changes;
+        portal.change(scheme);
+        EXPECT_TRUE(waitUntil([&] { return item.panelShade() == shade && changes > before; })) << scheme;
+    }
 }
 
 TEST_F(StatusNotifierItemBusTest, RegistersAgainWhenAWatcherAppearsOrRestarts) {
