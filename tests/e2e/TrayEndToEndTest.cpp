@@ -65,7 +65,7 @@ protected:
     // colour (the colour most of `bar` has): the strongest grey of each area, for the picture is
     // antialiased and the ring's arc is coloured. Waits until both read at least 3:1, as the
     // picture is drawn again once the host has told its bar's colour, then checks them and keeps
-    // the figures beside the screenshots ("<prefix>-contrast.txt").
+    // the figures of the settled picture beside the screenshots ("<prefix>-contrast.txt").
     void expectLegibleOnBar(const std::function<QImage()>& grab, QRect bar, QRect ring,
                             std::optional<QRect> texts = std::nullopt) {
         QColor background;
@@ -81,6 +81,17 @@ protected:
             return track.ratio >= legibleContrast && (!texts || text.ratio >= legibleContrast);
         };
         waitUntil(measure, 30s);
+        // A picture that reads may still be the one drawn before the host told its bar's colour:
+        // the figures are taken once two looks a second apart agree.
+        waitUntil(
+            [&] {
+                const QColor trackBefore = track.colour;
+                const QColor textBefore = text.colour;
+                QThread::msleep(1000);
+                measure();
+                return track.colour == trackBefore && text.colour == textBefore;
+            },
+            30s);
         std::ofstream figures(artefact("contrast.txt"), std::ios::app);
         figures << prefix << ": bar " << background.name().toStdString() << ", track "
                 << track.colour.name().toStdString() << " " << track.ratio << ":1";
