@@ -14,8 +14,10 @@ namespace halvorn {
 
 namespace {
 
-// Until the tray has placed the icon its geometry is empty; then the bar is read at this pace.
+// Until the tray has placed the icon its geometry is empty: it is looked for at a quick pace for
+// a while, then, like the bar's colour once read, at a slow one (a tray may never come).
 constexpr int placedPollMilliseconds = 250;
+constexpr int quickPolls = 40;
 constexpr int followMilliseconds = 30000;
 
 }  // namespace
@@ -57,6 +59,7 @@ QRect SystemTrayStatusItem::geometryHint() const { return icon_->geometry(); }
 void SystemTrayStatusItem::setVisible(bool visible) {
     icon_->setVisible(visible);
     if (visible && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        quickPollsLeft_ = quickPolls;
         shadeTimer_->setInterval(placedPollMilliseconds);
         shadeTimer_->start();
     } else {
@@ -65,6 +68,7 @@ void SystemTrayStatusItem::setVisible(bool visible) {
 }
 
 void SystemTrayStatusItem::readPanelShade() {
+    if (quickPollsLeft_ > 0 && --quickPollsLeft_ == 0) shadeTimer_->setInterval(followMilliseconds);
     const QRect cell = icon_->geometry();
     if (!cell.isValid()) return;
     // The tray's pixels are the screen's device pixels.
@@ -76,6 +80,7 @@ void SystemTrayStatusItem::readPanelShade() {
     }
     const PanelShade shade = x11::trayPanelShade(device);
     if (shade == PanelShade::unknown) return;
+    quickPollsLeft_ = 0;
     shadeTimer_->setInterval(followMilliseconds);
     if (shade == shade_) return;
     shade_ = shade;

@@ -33,6 +33,7 @@ private:
 
     std::unique_ptr<QSystemTrayIcon> icon_;
     QTimer* shadeTimer_ = nullptr;
+    int quickPollsLeft_ = 0;
     PanelShade shade_ = PanelShade::unknown;
 };
 
