@@ -39,7 +39,7 @@ public:
     static constexpr int width = StatusPopoverView::popoverWidth;
     static constexpr int height = StatusPopoverView::popoverHeight;
     static constexpr double cornerRadius = 12;
-    static constexpr WindowShadow shadow{.blur = 16, .offsetY = 5, .opacity = 0.3};
+    static constexpr WindowShadow shadow{.blur = 16, .offsetY = 5, .opacity = 0.42};
 
     // Where a popup of `size` goes for `anchor` on a screen whose usable area is `available`:
     // centred under the anchor, flipped above it when there is no room below, clamped inside.

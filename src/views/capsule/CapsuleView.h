@@ -36,7 +36,7 @@ public:
     static constexpr int rowInset = 12;
     static constexpr const char* consoleToolTip = "打开 Halvorn 控制台";
     // The shadow fits the outer margin: nothing of it is cut off, and the window keeps its size.
-    static constexpr WindowShadow shadow{.blur = 7, .offsetY = 1.5, .opacity = 0.22};
+    static constexpr WindowShadow shadow{.blur = 7, .offsetY = 1.5, .opacity = 0.35};
 
     // The secondary texts and the console symbol: stronger than the secondary label colour, since
     // the capsule floats over any window, a white one included.
