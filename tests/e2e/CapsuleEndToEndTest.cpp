@@ -469,7 +469,7 @@ TEST_P(CapsuleEndToEndTest, PopoverShowsItsEdgeOverAWhiteWindow) {
         testing::xdotool(display, {"windowminimize", std::to_string(console()->id)});
         waitUntil([&] { return !console().has_value(); }, 30s);
     }
-    const QMargins margins = GetParam() ? QMargins(16, 11, 16, 21) : QMargins();
+    const QMargins margins = GetParam() ? popoverShadowMargins() : QMargins();
     const QSize windowSize = QSize(352, 488).grownBy(margins);
     const auto popover = [&]() -> std::optional<WindowInfo> {
         for (const auto& w : testing::listWindows(display)) {
