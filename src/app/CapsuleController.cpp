@@ -14,6 +14,8 @@ CapsuleController::CapsuleController(std::unique_ptr<Screens> screens,
     : QObject(parent), screens_(std::move(screens)), windowSupport_(std::move(windowSupport)) {
     windowManagerMove_.setInterval(windowManagerMoveTickMilliseconds);
     connect(&windowManagerMove_, &QTimer::timeout, this, &CapsuleController::windowManagerMoveTick);
+    compositorCheck_.setInterval(compositorCheckMilliseconds);
+    connect(&compositorCheck_, &QTimer::timeout, this, &CapsuleController::followCompositor);
     // The shared controller is a child of the application; its window must go while the
     // application still exists.
     if (qApp) connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { capsule_.reset(); });
@@ -76,15 +78,21 @@ void CapsuleController::showCapsule() {
     windowSupport_->prepareCapsuleWindow(*capsule_->windowHandle());
     capsule_->show();
     capsule_->raise();
+    compositorCheck_.start();
 }
 
 void CapsuleController::sync() {
     if (!store_) return;
     if (!store_->settings().showFloatingHUD) {
         if (capsule_) capsule_->hide();
+        compositorCheck_.stop();
         return;
     }
     const CapsulePlacement::CapsuleSize size = computeWidthAndHeight();
+    // A hidden capsule made for the other kind of desktop is made again before it shows.
+    if (capsule_ && !capsule_->isVisible() && capsule_->translucent() != windowSupport_->isCompositing()) {
+        capsule_.reset();
+    }
     if (!capsule_) createCapsule(size);
     if (!capsule_->isVisible()) showCapsule();
     const std::string key = CapsulePlacement::sizeKey(size);
@@ -96,8 +104,7 @@ void CapsuleController::sync() {
 
 void CapsuleController::createCapsule(CapsulePlacement::CapsuleSize size) {
     const ScreenRect frame = placedFrame(size);
-    capsule_ =
-        std::make_unique<CapsuleWindow>(*store_, windowSupport_->isCompositing(), windowSupport_->canPlaceWindows());
+    capsule_ = std::make_unique<CapsuleWindow>(*store_, *windowSupport_);
     setCapsuleFrame(frame);
     capsule_->winId();  // the native window, for the desktop hints before it is shown
     capsule_->prepareShape();
@@ -155,6 +162,17 @@ void CapsuleController::screensChanged() {
         lastWidthKey_.clear();
         sync();
     });
+}
+
+void CapsuleController::followCompositor() {
+    if (!capsule_ || !capsule_->isVisible()) return;
+    // Not in the middle of a move: the window and its place would be lost with it.
+    if (capsule_->isDragging() || windowManagerMove_.isActive() || windowSupport_->isMouseButtonPressed()) return;
+    if (capsule_->translucent() == windowSupport_->isCompositing()) return;
+    // The window's visual is chosen when it is made: a new window, where the old one was placed.
+    windowManagerMove_.stop();
+    capsule_.reset();
+    createCapsule(computeWidthAndHeight());
 }
 
 void CapsuleController::resetPositionToDefault() {

@@ -32,6 +32,8 @@ public:
     static constexpr const char* anchorYKey = "com.morvanta.halvorn.hud.v3.topRightY";
     // How often the button is looked at while the window manager moves the capsule.
     static constexpr int windowManagerMoveTickMilliseconds = 100;
+    // How often a shown capsule asks whether a compositing manager started or quit.
+    static constexpr int compositorCheckMilliseconds = 2000;
 
     CapsuleController(std::unique_ptr<Screens> screens, std::unique_ptr<CapsuleWindowSupport> windowSupport,
                       QObject* parent = nullptr);
@@ -69,6 +71,7 @@ private:
     void windowManagerMoveTick();
     void saveAnchor(const QRect& geometry);
     void screensChanged();
+    void followCompositor();
 
     std::unique_ptr<Screens> screens_;
     std::unique_ptr<CapsuleWindowSupport> windowSupport_;
@@ -81,6 +84,8 @@ private:
     // Runs while the window manager moves the panel for the user; the move ends with the button.
     QTimer windowManagerMove_;
     bool movedSinceTick_ = false;
+    // Runs while the capsule is shown: its window is made again when blending starts or stops.
+    QTimer compositorCheck_;
 };
 
 }  // namespace halvorn

@@ -4,15 +4,17 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "CapsuleWindowSupport.h"
 #include "capsule/CapsuleView.h"
 
 namespace halvorn {
 
-CapsuleWindow::CapsuleWindow(AppStateStore& store, bool translucent, bool followPointer)
+CapsuleWindow::CapsuleWindow(AppStateStore& store, CapsuleWindowSupport& support)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                            Qt::NoDropShadowWindowHint),
-      translucent_(translucent),
-      followPointer_(followPointer) {
+      support_(support),
+      translucent_(support.isCompositing()),
+      followPointer_(support.canPlaceWindows()) {
     setObjectName(QStringLiteral("HalvornCapsule"));
     setWindowTitle(QStringLiteral("Halvorn"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -29,9 +31,14 @@ CapsuleWindow::CapsuleWindow(AppStateStore& store, bool translucent, bool follow
 }
 
 void CapsuleWindow::updateShape() {
-    // Cut to the capsule also when composited: the clear margin then lets clicks through to the
-    // windows below, and a compositor that stops blending (or never did) shows no box around it.
     const QRegion shape = content_->capsuleRegion().translated(content_->pos());
+    if (translucent_) {
+        // Blended: the whole window is shown, its edge antialiased and its shadow in the margin;
+        // only the clicks are cut to the capsule, so the margin lets them through to the windows
+        // below. A 1-bit shape would cut the edge's soft pixels away.
+        if (testAttribute(Qt::WA_WState_Created) && windowHandle()) support_.setInputRegion(*windowHandle(), shape);
+        return;
+    }
     if (shape.isEmpty()) {
         clearMask();
     } else {

@@ -7,26 +7,29 @@ namespace halvorn {
 
 class AppStateStore;
 class CapsuleView;
+class CapsuleWindowSupport;
 
 // The capsule's window: frameless, above other windows, never takes the focus nor activates the
-// program when clicked, and moves when dragged by its background. It is cut to the capsule's
-// shape; with `translucent` (a compositor blends it) the glass is see-through, otherwise opaque,
-// since an unblended translucent pixel shows black.
+// program when clicked, and moves when dragged by its background. Where a compositor blends it
+// (`translucent`, decided once, when the window is made: it picks the window's visual) the glass
+// is see-through with an antialiased edge and a shadow in the clear margin, which lets clicks
+// through; otherwise the window is cut to the capsule's shape and painted opaque, since an
+// unblended translucent pixel shows black.
 class CapsuleWindow final : public QWidget {
     Q_OBJECT
 
 public:
-    // `followPointer`: the window moves itself during a drag; otherwise the window manager or
-    // compositor is asked to move it.
-    CapsuleWindow(AppStateStore& store, bool translucent, bool followPointer);
+    // Translucent when `support` reports a compositor. Where the program may place windows the
+    // window moves itself during a drag; otherwise the compositor is asked to move it.
+    CapsuleWindow(AppStateStore& store, CapsuleWindowSupport& support);
 
     CapsuleView* content() const { return content_; }
     bool translucent() const { return translucent_; }
     // From the press on the background until its release, when the window follows the pointer.
     bool isDragging() const { return dragging_; }
-    // Lays out the content for the window's size and cuts the window to the capsule. Called before
-    // the window is first shown: a compositor that sees it mapped unshaped may keep showing its
-    // full rectangle.
+    // Lays out the content for the window's size and cuts the window to the capsule (or, when
+    // translucent, limits its clicks to it). Called before the window is first shown: a compositor
+    // that sees it mapped unshaped may keep showing its full rectangle.
     void prepareShape();
 
 signals:
@@ -47,6 +50,7 @@ protected:
 private:
     void updateShape();
 
+    CapsuleWindowSupport& support_;
     CapsuleView* content_ = nullptr;
     bool translucent_;
     bool followPointer_;

@@ -4,9 +4,13 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "PlatformFactory.h"
 #include "popover/StatusPopoverView.h"
 
 namespace halvorn {
@@ -20,22 +24,65 @@ bool popupNeedsInput() { return QGuiApplication::platformName().startsWith(QLati
 
 }  // namespace
 
-PopoverWindow::PopoverWindow(AppStateStore& store)
+PopoverWindow::PopoverWindow(AppStateStore& store) : PopoverWindow(store, platform::makeCompositorProbe()) {}
+
+PopoverWindow::PopoverWindow(AppStateStore& store, std::unique_ptr<CompositorProbe> compositor)
     : QWidget(nullptr, (popupNeedsInput() ? Qt::Window : Qt::Popup) | Qt::FramelessWindowHint),
+      compositor_(std::move(compositor)),
       closesOnDeactivation_(popupNeedsInput()) {
     setObjectName(QStringLiteral("HalvornPopover"));
     setWindowTitle(QStringLiteral("Halvorn"));
-    setFixedSize(width, height);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     content_ = new StatusPopoverView(
         store, [this] { close(); }, this);
+    content_->setFixedSize(width, height);
     layout->addWidget(content_);
+    applyFrame(false);
+}
+
+PopoverWindow::~PopoverWindow() = default;
+
+void PopoverWindow::applyFrame(bool composited) {
+    composited_ = composited;
+    if (testAttribute(Qt::WA_WState_Created)) destroy();
+    setAttribute(Qt::WA_TranslucentBackground, composited);
+    const QMargins margins = composited ? shadow.margins() : QMargins();
+    layout()->setContentsMargins(margins);
+    setFixedSize(QSize(width, height).grownBy(margins));
+    content_->setCornerRadius(composited ? cornerRadius : 0);
+    shadowImage_ = {};
+}
+
+QRect PopoverWindow::contentRect() const {
+    const QMargins margins = composited_ ? shadow.margins() : QMargins();
+    return {QPoint(margins.left(), margins.top()), QSize(width, height)};
 }
 
 bool PopoverWindow::event(QEvent* event) {
     if (closesOnDeactivation_ && event->type() == QEvent::WindowDeactivate && isVisible()) close();
     return QWidget::event(event);
+}
+
+void PopoverWindow::mousePressEvent(QMouseEvent* event) {
+    // The shadow is no part of the popover: a click on it is a click beside it.
+    if (!contentRect().contains(event->position().toPoint())) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void PopoverWindow::paintEvent(QPaintEvent*) {
+    if (!composited_) return;
+    const double scale = devicePixelRatioF();
+    if (shadowImage_.size() != size() * scale) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(contentRect()), cornerRadius, cornerRadius);
+        shadowImage_ = shadow.render(shape, size(), scale);
+    }
+    QPainter(this).drawImage(QPointF(0, 0), shadowImage_);
 }
 
 QPoint PopoverWindow::placement(QPoint anchor, QSize size, QRect available) {
@@ -51,11 +98,16 @@ QPoint PopoverWindow::placement(QPoint anchor, QSize size, QRect available) {
 }
 
 void PopoverWindow::showBelow(QPoint anchor) {
+    // Asked at each opening: a compositing manager may have started or quit since the last one.
+    // Where the compositor places the popover (Wayland) it has no margin of its own to place.
+    const bool composited = !popupNeedsInput() && compositor_->isCompositing();
+    if (composited != composited_ && !isVisible()) applyFrame(composited);
     QScreen* screen = QGuiApplication::screenAt(anchor);
     if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect available =
         screen ? screen->availableGeometry() : QRect(anchor - QPoint(width, 0), QSize(2 * width, 2 * height));
-    move(placement(anchor, size(), available));
+    // The content is placed; the shadow's margin lies round it, off the screen's edge if need be.
+    move(placement(anchor, QSize(width, height), available) - contentRect().topLeft());
     show();
     raise();
     activateWindow();

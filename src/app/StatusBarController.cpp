@@ -87,7 +87,7 @@ bool StatusBarController::eventFilter(QObject* watched, QEvent* event) {
     if (popover_ && watched == popover_.get()) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* press = static_cast<QMouseEvent*>(event);
-            closingByOutsideClick_ = !popover_->rect().contains(press->position().toPoint());
+            closingByOutsideClick_ = !popover_->contentRect().contains(press->position().toPoint());
         } else if (event->type() == QEvent::Hide) {
             if (closingByOutsideClick_) {
                 popoverClosedAt_.start();

@@ -8,8 +8,10 @@
 #include "qt/FileDialogImagePicker.h"
 #include "qt/FileSystemDirectoryWatcher.h"
 #include "qt/QtCapsuleWindowSupport.h"
+#include "qt/QtCompositorProbe.h"
 #include "qt/QtScreens.h"
 #include "x11/X11CapsuleWindowSupport.h"
+#include "x11/X11CompositorProbe.h"
 #include "x11/X11Workspace.h"
 #include "xdg/AutostartLoginItem.h"
 #include "xdg/FreedesktopNotifier.h"
@@ -50,6 +52,11 @@ std::unique_ptr<Screens> makeScreens() { return std::make_unique<QtScreens>(); }
 std::unique_ptr<CapsuleWindowSupport> makeCapsuleWindowSupport() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) return makeX11CapsuleWindowSupport();
     return std::make_unique<QtCapsuleWindowSupport>();
+}
+
+std::unique_ptr<CompositorProbe> makeCompositorProbe() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) return makeX11CompositorProbe();
+    return std::make_unique<QtCompositorProbe>();
 }
 
 std::unique_ptr<DesktopNotifier> makeDesktopNotifier() { return std::make_unique<FreedesktopNotifier>(); }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "CapsuleWindowSupport.h"
+#include "CompositorProbe.h"
 #include "DesktopNotifier.h"
 #include "DirectoryWatcher.h"
 #include "ImageFilePicker.h"
@@ -27,6 +28,9 @@ std::unique_ptr<Workspace> makeWorkspace();
 std::unique_ptr<Screens> makeScreens();
 // The floating capsule's window hints: X11's when the program runs on Qt's X11 platform.
 std::unique_ptr<CapsuleWindowSupport> makeCapsuleWindowSupport();
+
+// Whether translucent windows are blended: X11's compositing manager on Qt's X11 platform.
+std::unique_ptr<CompositorProbe> makeCompositorProbe();
 
 // Desktop notifications over the session bus.
 std::unique_ptr<DesktopNotifier> makeDesktopNotifier();

@@ -287,11 +287,15 @@ TEST_F(CapsuleControllerTest, WindowTakesTheCapsulesShape) {
         CapsuleWindow* window = controller->window();
         EXPECT_EQ(window->testAttribute(Qt::WA_TranslucentBackground), compositing);
         EXPECT_EQ(window->content()->opaqueBackground(), !compositing);
-        // Cut to the capsule either way: some compositors take any window for opaque.
+        // Blended, the whole window shows (the antialiased edge and the shadow in the margin) and
+        // only its clicks are cut to the capsule; unblended, the window itself is cut.
+        const QRegion shape = compositing ? support->inputRegion : window->mask();
+        EXPECT_EQ(window->mask().isEmpty(), compositing);
+        EXPECT_EQ(support->inputRegion.isEmpty(), !compositing);
         const QRect capsule = window->content()->capsuleRect();
-        EXPECT_TRUE(window->mask().contains(capsule.center()));
-        EXPECT_FALSE(window->mask().contains(QPoint(2, 2)));
-        EXPECT_FALSE(window->mask().contains(capsule.topLeft())) << "rounded ends";
+        EXPECT_TRUE(shape.contains(capsule.center()));
+        EXPECT_FALSE(shape.contains(QPoint(2, 2)));
+        EXPECT_FALSE(shape.contains(capsule.topLeft())) << "rounded ends";
         EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -299,6 +303,29 @@ TEST_F(CapsuleControllerTest, WindowTakesTheCapsulesShape) {
         controller.reset();
         resetParts();
     }
+}
+
+// A compositing manager that starts or quits while the program runs: the capsule is made again
+// for it, where it was, whether it is shown then or only later.
+TEST_F(CapsuleControllerTest, FollowsTheCompositorStartingAndStopping) {
+    support->compositing = false;
+    launch();
+    drag({500, 300});
+    ASSERT_FALSE(controller->window()->translucent());
+
+    support->compositing = true;
+    ASSERT_TRUE(testing::waitUntil([&] { return controller->window()->translucent(); }, std::chrono::seconds(20)))
+        << "a shown capsule follows within a few seconds";
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_TRUE(controller->window()->mask().isEmpty());
+    EXPECT_EQ(controller->window()->pos(), QPoint(500, 300));
+
+    change([](QuotaSettings& s) { s.showFloatingHUD = false; });
+    support->compositing = false;
+    change([](QuotaSettings& s) { s.showFloatingHUD = true; });
+    EXPECT_FALSE(controller->window()->translucent()) << "a hidden one as it shows again";
+    EXPECT_FALSE(controller->window()->mask().isEmpty());
+    EXPECT_EQ(controller->window()->pos(), QPoint(500, 300));
 }
 
 TEST_F(CapsuleControllerTest, CapsuleAloneKeepsMonitoringAndUpdating) {

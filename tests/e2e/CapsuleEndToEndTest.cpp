@@ -1,8 +1,10 @@
 // The capsule of the real program on a real desktop: Xvfb, openbox and tint2 reserving the top 30
 // pixels, once without and once with a compositing manager. It must open 16/10 from the top-right
 // corner of the usable area, remember where it is dragged, keep its top-right corner when it
-// grows, stay above a raised window, leave the active window active when clicked and show no box
-// around the capsule. Screenshots of each step are kept in the build folder.
+// grows, stay above a raised window, leave the active window active when clicked, show no box
+// around the capsule and an edge (and, composited, a shadow) over a white window, and follow a
+// compositing manager that starts or quits. The popover, on the same desktop, shows its edge over
+// a white window too. Screenshots of each step are kept in the build folder.
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ systray_padding = 4 2 4
         startHost({"/usr/bin/tint2", "-c", (home / "tint2rc").string()}, "tint2");
         ASSERT_TRUE(waitUntil([&] { return workArea().top() == panelHeight; }, 20s)) << "tint2 reserves its strut";
         if (GetParam()) {
-            startHost({"/usr/bin/xcompmgr"}, "xcompmgr");
+            compositor = &startHost({"/usr/bin/xcompmgr"}, "xcompmgr");
             std::this_thread::sleep_for(1s);  // it takes the selection as it starts
         }
         // A light normal window under the capsule's corner: a dark box would show against it.
@@ -76,7 +78,61 @@ systray_padding = 4 2 4
         return {x0, y0, w, h};
     }
 
+    testing::ChildProcess* compositor = nullptr;
+
     uint32_t activeWindow() const { return testing::activeWindow(display); }
+
+    std::string xwininfo(uint32_t id, bool shape = false) const {
+        std::vector<std::string> arguments = {"-id", std::to_string(id)};
+        if (shape) arguments.insert(arguments.begin(), "-shape");
+        return testing::runProgram("/usr/bin/xwininfo", arguments, {{"DISPLAY", display}}, scratch.path(), 30s).out;
+    }
+    // A 32-bit (blended) window without a bounding shape under a compositor; a 24-bit one cut to
+    // its shape without.
+    void expectWindowKind(uint32_t id, bool composited, bool shapedWithout, const std::string& what) {
+        const std::string info = xwininfo(id);
+        EXPECT_NE(info.find(composited ? "Depth: 32" : "Depth: 24"), std::string::npos) << what << info;
+        const bool shaped = xwininfo(id, true).find("No window shape defined") == std::string::npos;
+        EXPECT_EQ(shaped, !composited && shapedWithout) << what << ": shaped " << shaped;
+    }
+
+    // The capsule's outline on the light window below: the hairline at its top edge stands out,
+    // and under a compositor the margin right above and below holds the shadow.
+    void expectEdge(const WindowInfo& shown, const std::string& step, bool composited) {
+        const QRect g = shown.geometry;
+        const QRect capsule = g.adjusted(9, 9, -9, -9);
+        const int x = capsule.center().x();
+        QImage image;
+        waitUntil(
+            [&] {
+                image = testing::screenshot(display);
+                return image.pixelColor(x, capsule.top()).lightness() < 225;
+            },
+            30s);
+        save(step, image);
+        const QColor clear = image.pixelColor(g.topLeft() + QPoint(1, 1));
+        EXPECT_LT(image.pixelColor(x, capsule.top()).lightness(), 225) << step << ": the hairline on top";
+        EXPECT_LT(image.pixelColor(x, capsule.bottom()).lightness(), 225) << step << ": the hairline below";
+        const int above = image.pixelColor(x, capsule.top() - 1).lightness();
+        const int below = image.pixelColor(x, capsule.bottom() + 2).lightness();
+        if (composited) {
+            EXPECT_LT(below, clear.lightness() - 12) << step << ": a shadow under the capsule";
+            EXPECT_LT(above, clear.lightness() - 3) << step << ": fainter above it";
+        } else {
+            EXPECT_EQ(image.pixelColor(x, capsule.top() - 1), image.pixelColor(x, capsule.top() - 4))
+                << step << ": the window below, cut at the capsule's edge";
+        }
+    }
+
+    // Our window embedded in tint2's tray.
+    std::optional<WindowInfo> trayIcon() const {
+        for (const auto& w : testing::listWindows(display)) {
+            if (halvorn && w.pid == static_cast<uint32_t>(halvorn->pid()) && !w.topLevel && w.viewable &&
+                w.geometry.bottom() < panelHeight && w.geometry.width() > 4)
+                return w;
+        }
+        return std::nullopt;
+    }
 
     std::optional<WindowInfo> window(const QString& windowClass) const {
         for (const auto& w : testing::listWindows(display)) {
@@ -174,11 +230,10 @@ TEST_P(CapsuleEndToEndTest, PlacedDraggedGrownAndKeptAbove) {
     EXPECT_EQ(shown.geometry, QRect(screenWidth - 16 - 184, panelHeight + 10, 184, 54));
     expectNoBox(shown, "first-launch");
     EXPECT_FALSE(defaults().contains(anchorX)) << "the program's own placement is not saved";
-    // Translucent (a 32-bit window) exactly when a compositing manager runs.
-    const std::string info = testing::runProgram("/usr/bin/xwininfo", {"-id", std::to_string(shown.id)},
-                                                 {{"DISPLAY", display}}, scratch.path(), 30s)
-                                 .out;
-    EXPECT_NE(info.find(GetParam() ? "Depth: 32" : "Depth: 24"), std::string::npos) << info;
+    // Translucent (a 32-bit window, whole, its edge antialiased) exactly when a compositing
+    // manager runs; otherwise cut to the capsule's shape.
+    expectWindowKind(shown.id, GetParam(), true, "the capsule");
+    expectEdge(shown, "edge-over-white", GetParam());
     EXPECT_NE(xprop({"-id", std::to_string(shown.id), "_NET_WM_STATE"}).find("_NET_WM_STATE_SKIP_TASKBAR"),
               std::string::npos);
 
@@ -350,6 +405,115 @@ TEST_P(CapsuleEndToEndTest, QuickMenuHidesAndShowsIt) {
     toggleFromMenu();
     ASSERT_TRUE(waitUntil([&] { return capsule().has_value(); }, 30s)) << "and shows it again";
     EXPECT_EQ(capsule()->geometry, shown.geometry) << "where it was";
+}
+
+// A compositing manager that starts (or quits) while the program runs: the capsule is made again
+// for it, in the same place, without a box round it.
+TEST_P(CapsuleEndToEndTest, FollowsTheCompositorStartingAndStopping) {
+    QuotaSettings settings;
+    settings.showFloatingHUD = true;
+    settings.showRunningAppsInBar = false;
+    writeDefaults(settings, std::nullopt);
+    const WindowInfo shown = launch();
+    expectWindowKind(shown.id, GetParam(), true, "before");
+
+    const bool composited = !GetParam();
+    if (composited) {
+        startHost({"/usr/bin/xcompmgr"}, "xcompmgr-later");
+    } else {
+        compositor->stop();
+    }
+    std::optional<WindowInfo> remade;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            remade = capsule();
+            return remade && remade->id != shown.id;
+        },
+        30s))
+        << "a new capsule window for the " << (composited ? "compositor" : "plain desktop");
+    EXPECT_EQ(remade->geometry, shown.geometry) << "where it was";
+    expectWindowKind(remade->id, composited, true, "after");
+    expectNoBox(*remade, composited ? "compositor-started" : "compositor-stopped");
+    expectEdge(*remade, composited ? "compositor-started-edge" : "compositor-stopped-edge", composited);
+}
+
+// The popover over a white window: its hairline edge shows, and under a compositor its corners
+// are round (the window's corner is clear) and a shadow falls round it; the content keeps its
+// size.
+TEST_P(CapsuleEndToEndTest, PopoverShowsItsEdgeOverAWhiteWindow) {
+    QuotaSettings settings;
+    settings.showFloatingHUD = false;
+    writeDefaults(settings, std::nullopt);
+    startHost({"/usr/bin/xlogo", "-bg", "white", "-fg", "white", "-geometry", "1024x738+0+30"}, "white");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& w : testing::listWindows(display)) {
+                if (w.viewable && w.windowClass.compare("xlogo", Qt::CaseInsensitive) == 0 && w.geometry.width() > 1000)
+                    return true;
+            }
+            return false;
+        },
+        30s));
+    startHalvorn({HALVORN_EXECUTABLE}, programEnvironment());
+    ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 30s)) << "the tray icon is embedded in tint2";
+    // The console opens at every launch: out of the way first.
+    const auto console = [&]() -> std::optional<WindowInfo> {
+        for (const auto& w : testing::listWindows(display)) {
+            if (w.viewable && w.pid == static_cast<uint32_t>(halvorn->pid()) &&
+                w.name == QStringLiteral("Halvorn 控制台"))
+                return w;
+        }
+        return std::nullopt;
+    };
+    if (waitUntil([&] { return console().has_value(); }, 30s)) {
+        testing::xdotool(display, {"windowminimize", std::to_string(console()->id)});
+        waitUntil([&] { return !console().has_value(); }, 30s);
+    }
+    const QMargins margins = GetParam() ? popoverShadowMargins() : QMargins();
+    const QSize windowSize = QSize(352, 488).grownBy(margins);
+    const auto popover = [&]() -> std::optional<WindowInfo> {
+        for (const auto& w : testing::listWindows(display)) {
+            if (w.viewable && w.topLevel && w.pid == static_cast<uint32_t>(halvorn->pid()) &&
+                w.geometry.size() == windowSize)
+                return w;
+        }
+        return std::nullopt;
+    };
+    // A click that reaches the tray before the icon is ready is lost on a busy machine.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        testing::click(display, trayIcon()->geometry.center(), 1);
+        opened = waitUntil([&] { return popover().has_value(); }, 10s);
+    }
+    ASSERT_TRUE(opened) << "a click on the tray icon opens the popover, " << windowSize.width() << " x "
+                        << windowSize.height();
+    const WindowInfo shown = *popover();
+    expectWindowKind(shown.id, GetParam(), false, "the popover");
+    const QRect content = shown.geometry.marginsRemoved(margins);
+    const int y = content.center().y();
+    QImage image;
+    waitUntil(
+        [&] {
+            image = testing::screenshot(display);
+            return testing::colourCount(image, content) > 12 && image.pixelColor(content.left(), y).lightness() <
+                                                                    image.pixelColor(content.left() + 3, y).lightness();
+        },
+        30s);
+    save("popover-over-white", image);
+    const int edge = image.pixelColor(content.left(), y).lightness();
+    EXPECT_LT(edge, image.pixelColor(content.left() + 3, y).lightness() - 15) << "the hairline on its left";
+    EXPECT_LT(image.pixelColor(content.center().x(), content.bottom()).lightness(), 225) << "and at its foot";
+    const int outside = image.pixelColor(content.left() - 2, y).lightness();
+    if (GetParam()) {
+        EXPECT_LT(outside, 245) << "a shadow beside it";
+        EXPECT_LT(image.pixelColor(content.center().x(), content.bottom() + 3).lightness(), outside)
+            << "deeper below it";
+        EXPECT_GT(image.pixelColor(content.bottomLeft()).lightness(), edge + 10)
+            << "a rounded corner: no hairline at the content's very corner";
+    } else {
+        EXPECT_GT(outside, 250) << "the white window beside it";
+    }
+    testing::xdotool(display, {"key", "Escape"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, CapsuleEndToEndTest, ::testing::Values(false, true),

@@ -134,7 +134,7 @@ protected:
 
     std::optional<WindowInfo> popover(const testing::ChildProcess& process) const {
         return find([&](const WindowInfo& w) {
-            return w.viewable && w.topLevel && isFrom(w, process) && w.geometry.size() == QSize(352, 488);
+            return w.viewable && w.topLevel && isFrom(w, process) && isPopoverSize(w.geometry.size());
         });
     }
 

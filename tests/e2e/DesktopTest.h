@@ -12,6 +12,7 @@
 
 #include <QDBusConnection>
 #include <QImage>
+#include <QMargins>
 
 #include "ChildProcess.h"
 #include "DBusTestSupport.h"
@@ -67,6 +68,16 @@ protected:
     bool isOurs(const WindowInfo& w) const { return halvorn && isFrom(w, *halvorn); }
     // Waits until `area` of the screen holds a painted picture rather than a blank.
     bool painted(const QRect& area) const;
+    // The popover's window: its 352 x 488 content, and under a compositing manager (X11) the
+    // margin round it that holds its shadow.
+    static QMargins popoverShadowMargins() { return {16, 11, 16, 21}; }
+    static bool isPopoverSize(QSize size) {
+        return size == QSize(352, 488) || size == QSize(352, 488).grownBy(popoverShadowMargins());
+    }
+    // The content's place in the popover's window of `geometry`.
+    static QRect popoverContent(const QRect& geometry) {
+        return geometry.size() == QSize(352, 488) ? geometry : geometry.marginsRemoved(popoverShadowMargins());
+    }
 
     // Where the log or screenshot `name` of this test goes: "<prefix>-<name>" among the screenshots.
     std::filesystem::path artefact(const std::string& name) const;

@@ -138,7 +138,7 @@ protected:
 
     std::optional<WindowInfo> popover() const {
         return viewable([&](const WindowInfo& w) {
-            return w.topLevel && isOurs(w) && w.name == "Halvorn" && w.geometry.size() == QSize(352, 488);
+            return w.topLevel && isOurs(w) && w.name == "Halvorn" && isPopoverSize(w.geometry.size());
         });
     }
 
@@ -152,7 +152,7 @@ protected:
 
     std::optional<WindowInfo> menu() const {
         return viewable([&](const WindowInfo& w) {
-            return w.topLevel && isOurs(w) && w.overrideRedirect && w.geometry.size() != QSize(352, 488);
+            return w.topLevel && isOurs(w) && w.overrideRedirect && !isPopoverSize(w.geometry.size());
         });
     }
 
@@ -183,7 +183,7 @@ protected:
         testing::click(display, item, 1);
         const bool opened = waitUntil([&] { return popover().has_value(); }, 30s);
         ASSERT_TRUE(opened) << "a click opens the popover";
-        const QRect placed = popover()->geometry;
+        const QRect placed = popoverContent(popover()->geometry);
         EXPECT_TRUE(placed.left() <= item.x() && item.x() <= placed.right() && placed.top() > item.y())
             << "it hangs below the item";
         // The pointer leaves the item, so that no tooltip covers the popover.
@@ -597,7 +597,7 @@ TEST_F(GnomeEndToEndTest, DISABLED_ShowsTheRingWithTheLabelAndTheHostDrawnMenu) 
     // Measured from the menu's right edge: a notification of the shell may show left of it.
     testing::click(display, QPoint(menuArea.right() - 100, menuArea.top() + 28), 1);
     ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 20s)) << "the first entry opens the popover";
-    EXPECT_TRUE(drawnOver(withMenu, popover()->geometry)) << "the compositor shows it";
+    EXPECT_TRUE(drawnOver(withMenu, popoverContent(popover()->geometry))) << "the compositor shows it";
     save("popover", testing::screenshot(display));
     testing::xdotool(display, {"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return !popover(); }, 30s));
@@ -607,7 +607,7 @@ TEST_F(GnomeEndToEndTest, DISABLED_ShowsTheRingWithTheLabelAndTheHostDrawnMenu) 
     testing::xdotool(display, {"mousemove", std::to_string(ring.x()), std::to_string(ring.y())});
     testing::xdotool(display, {"click", "--repeat", "2", "--delay", "120", "1"});
     ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 20s)) << "a double click opens the popover";
-    EXPECT_TRUE(drawnOver(closed, popover()->geometry));
+    EXPECT_TRUE(drawnOver(closed, popoverContent(popover()->geometry)));
     save("double-click", testing::screenshot(display));
 }
 

@@ -10,6 +10,7 @@ class QtCapsuleWindowSupport final : public CapsuleWindowSupport {
 public:
     bool isCompositing() const override;
     void prepareCapsuleWindow(QWindow& window) override;
+    void setInputRegion(QWindow& window, const QRegion& region) override;
     bool isMouseButtonPressed() const override;
     QPoint pointerPosition() const override;
     bool canPlaceWindows() const override;

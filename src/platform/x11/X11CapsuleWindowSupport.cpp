@@ -1,12 +1,17 @@
 #include "X11CapsuleWindowSupport.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <xcb/shape.h>
+
 #include <QCursor>
+#include <QRegion>
 #include <QWindow>
 
+#include "X11CompositorProbe.h"
 #include "qt/QtCapsuleWindowSupport.h"
 
 namespace halvorn::x11 {
@@ -20,22 +25,8 @@ constexpr uint32_t allDesktops = 0xFFFFFFFF;
 X11CapsuleWindowSupport::X11CapsuleWindowSupport(std::unique_ptr<XcbConnection> connection)
     : connection_(std::move(connection)) {}
 
-xcb_atom_t X11CapsuleWindowSupport::atom(const char* name) const {
-    xcb_connection_t* c = connection_->get();
-    XcbPointer<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_NONE;
-}
-
 bool X11CapsuleWindowSupport::isCompositing() const {
-    if (connection_->failed()) return false;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(connection_->screenNumber());
-    const xcb_atom_t selection = atom(name.c_str());
-    if (selection == XCB_NONE) return false;
-    xcb_connection_t* c = connection_->get();
-    XcbPointer<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
-    return reply && reply->owner != XCB_NONE;
+    return hasCompositingManager(*connection_, compositingSelection_);
 }
 
 void X11CapsuleWindowSupport::prepareCapsuleWindow(QWindow& window) {
@@ -51,6 +42,31 @@ void X11CapsuleWindowSupport::prepareCapsuleWindow(QWindow& window) {
     xcb_ewmh_set_wm_state(ewmh, id, static_cast<uint32_t>(states.size()), states.data());
     // A round trip: the server holds the hints before the toolkit's own connection maps the window.
     XcbPointer<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+void X11CapsuleWindowSupport::setInputRegion(QWindow& window, const QRegion& region) {
+    if (connection_->failed()) return;
+    xcb_connection_t* c = connection_->get();
+    // The region is in the toolkit's units, the shape in the server's pixels.
+    const double scale = window.devicePixelRatio();
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect& r : region) {
+        const QRect device(
+            QPoint(static_cast<int>(std::floor(r.left() * scale)), static_cast<int>(std::floor(r.top() * scale))),
+            QPoint(static_cast<int>(std::ceil((r.right() + 1) * scale)) - 1,
+                   static_cast<int>(std::ceil((r.bottom() + 1) * scale)) - 1));
+        rectangles.push_back({static_cast<int16_t>(device.x()), static_cast<int16_t>(device.y()),
+                              static_cast<uint16_t>(device.width()), static_cast<uint16_t>(device.height())});
+    }
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    if (rectangles.empty()) {
+        // No region: the whole window takes input again.
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
+    } else {
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                             static_cast<uint32_t>(rectangles.size()), rectangles.data());
+    }
+    xcb_flush(c);
 }
 
 bool X11CapsuleWindowSupport::isMouseButtonPressed() const {

@@ -17,14 +17,14 @@ public:
 
     bool isCompositing() const override;
     void prepareCapsuleWindow(QWindow& window) override;
+    void setInputRegion(QWindow& window, const QRegion& region) override;
     bool isMouseButtonPressed() const override;
     QPoint pointerPosition() const override;
     bool canPlaceWindows() const override { return true; }
 
 private:
-    xcb_atom_t atom(const char* name) const;
-
     std::unique_ptr<XcbConnection> connection_;
+    mutable xcb_atom_t compositingSelection_ = XCB_NONE;
 };
 
 }  // namespace halvorn::x11

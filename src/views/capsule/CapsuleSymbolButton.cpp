@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "ViewColors.h"
+#include "capsule/CapsuleView.h"
 #include "symbols/SymbolImages.h"
 
 namespace halvorn {
@@ -18,7 +19,7 @@ void CapsuleSymbolButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QColor color = ViewColors::secondaryLabel(palette());
+    QColor color = CapsuleView::secondaryText(palette());
     if (isDown()) color = ViewColors::label(palette());
     const double ratio = SymbolImages::aspectRatio(symbolName_).value_or(1.0);
     const QSizeF glyph(pointSize_ * ratio, pointSize_);

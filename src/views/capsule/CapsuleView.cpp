@@ -50,6 +50,10 @@ double CapsuleView::itemSpacing(BarDensity density) {
 
 double CapsuleView::appSpacing(BarDensity density) { return appIconSpacing(density); }
 
+QColor CapsuleView::secondaryText(const QPalette& palette) {
+    return ViewColors::withAlpha(ViewColors::label(palette), ViewColors::isDarkAppearance(palette) ? 0.78 : 0.7);
+}
+
 CapsuleView::CapsuleView(AppStateStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setObjectName(QStringLiteral("CapsuleView"));
     connect(&store_.settingsStore(), &SettingsStore::settingsChanged, this, &CapsuleView::contentChanged);
@@ -101,8 +105,8 @@ void CapsuleView::rebuild() {
         // A nested layout rather than a widget: a new text then widens the row at once.
         auto* pair = new QHBoxLayout;
         pair->setSpacing(4);
-        cpuText_ = fixedLine("cpuText", 10.5, FontWeight::medium, ViewColors::secondaryLabel);
-        memoryText_ = fixedLine("memoryText", 10.5, FontWeight::medium, ViewColors::secondaryLabel);
+        cpuText_ = fixedLine("cpuText", 10.5, FontWeight::medium, secondaryText);
+        memoryText_ = fixedLine("memoryText", 10.5, FontWeight::medium, secondaryText);
         pair->addWidget(cpuText_);
         pair->addWidget(memoryText_);
         rowLayout_->addLayout(pair);
@@ -182,14 +186,20 @@ void CapsuleView::paintEvent(QPaintEvent*) {
     if (opaque_) {
         painter.fillPath(path, base);
     } else {
-        // Glass: the window colour, see-through, lit a little more at the top.
+        const double scale = devicePixelRatioF();
+        if (shadowRect_ != capsuleRect() || shadowImage_.size() != size() * scale) {
+            shadowRect_ = capsuleRect();
+            shadowImage_ = shadow.render(path, size(), scale);
+        }
+        painter.drawImage(QPointF(0, 0), shadowImage_);
+        // Glass: the window colour, see-through enough to hint at what lies below and opaque
+        // enough that the texts read over a white window as over a dark one; lit at the top.
         QLinearGradient glass(capsule.topLeft(), capsule.bottomLeft());
-        glass.setColorAt(0, ViewColors::withAlpha(base.lighter(dark ? 130 : 104), dark ? 0.80 : 0.84));
-        glass.setColorAt(1, ViewColors::withAlpha(base, dark ? 0.72 : 0.76));
+        glass.setColorAt(0, ViewColors::withAlpha(base.lighter(dark ? 130 : 104), dark ? 0.92 : 0.9));
+        glass.setColorAt(1, ViewColors::withAlpha(base, dark ? 0.88 : 0.86));
         painter.fillPath(path, glass);
     }
-    painter.setPen(
-        QPen(opaque_ && !dark ? ViewColors::withAlpha(ViewColors::label(pal), 0.12) : GlassStyle::borderColor(pal), 1));
+    painter.setPen(QPen(GlassStyle::windowEdgeColor(pal), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
 }

@@ -9,6 +9,7 @@
 
 #include "RunningAppItem.h"
 #include "components/StatusTheme.h"
+#include "components/WindowShadow.h"
 #include "model/QuotaSettings.h"
 #include "model/SettingsEnums.h"
 
@@ -34,6 +35,12 @@ public:
     static constexpr int rowHeight = 36;
     static constexpr int rowInset = 12;
     static constexpr const char* consoleToolTip = "打开 Halvorn 控制台";
+    // The shadow fits the outer margin: nothing of it is cut off, and the window keeps its size.
+    static constexpr WindowShadow shadow{.blur = 7, .offsetY = 1.5, .opacity = 0.35};
+
+    // The secondary texts and the console symbol: stronger than the secondary label colour, since
+    // the capsule floats over any window, a white one included.
+    static QColor secondaryText(const QPalette& palette);
 
     explicit CapsuleView(AppStateStore& store, QWidget* parent = nullptr);
 
@@ -41,7 +48,8 @@ public:
     static double itemSpacing(BarDensity density);
     static double appSpacing(BarDensity density);
 
-    // Without a compositor the glass is painted opaque and the window takes the capsule's shape.
+    // Without a compositor the glass is painted opaque and the window takes the capsule's shape;
+    // with one, the glass is see-through and casts a shadow into the outer margin.
     void setOpaqueBackground(bool opaque);
     bool opaqueBackground() const { return opaque_; }
 
@@ -79,6 +87,9 @@ private:
     AppStateStore& store_;
     bool opaque_ = false;
     StatusTheme theme_;
+    // The shadow as last drawn, for the capsule rectangle and scale it was drawn for.
+    QImage shadowImage_;
+    QRect shadowRect_;
     std::optional<QuotaSettings> shownSettings_;
     std::vector<RunningAppItem> shownApps_;
 

@@ -1,5 +1,6 @@
 #include "components/TextLine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -29,6 +30,24 @@ void TextLine::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
+void TextLine::setWordWrap(bool wrap) {
+    if (wrap == wrap_) return;
+    wrap_ = wrap;
+    QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+int TextLine::heightForWidth(int width) const {
+    const QFontMetricsF metrics(textFont());
+    if (!wrap_ || text_.isEmpty()) return static_cast<int>(std::ceil(metrics.height()));
+    const QRectF lines = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text_);
+    return static_cast<int>(std::ceil(std::max(lines.height(), metrics.height())));
+}
+
 QFont TextLine::textFont() const { return systemFont(size_, weight_, this); }
 
 double TextLine::ascent() const { return QFontMetricsF(textFont()).ascent(); }
@@ -43,6 +62,11 @@ QSize TextLine::sizeHint() const {
 
 QSize TextLine::minimumSizeHint() const {
     const QFontMetricsF metrics(textFont());
+    if (wrap_) {
+        // A few characters a line at the least; the height then follows the width given.
+        const double narrowest = std::min(metrics.horizontalAdvance(text_), 4 * metrics.height());
+        return {static_cast<int>(std::ceil(narrowest)) + 1, static_cast<int>(std::ceil(metrics.height()))};
+    }
     // Room for the ellipsis at least.
     return {static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")))) + 1,
             static_cast<int>(std::ceil(metrics.height()))};
@@ -53,6 +77,12 @@ void TextLine::paintEvent(QPaintEvent*) {
     const QFont font = textFont();
     painter.setFont(font);
     painter.setPen(color_(palette()));
+    if (wrap_) {
+        // From the top: a layout may give the block more height than its lines take.
+        const Qt::Alignment horizontal = alignment_ & Qt::AlignHorizontal_Mask;
+        painter.drawText(QRectF(rect()), static_cast<int>(horizontal | Qt::AlignTop) | Qt::TextWordWrap, text_);
+        return;
+    }
     const QString shown = QFontMetricsF(font).elidedText(text_, Qt::ElideRight, width());
     painter.drawText(QRectF(rect()), static_cast<int>(alignment_) | Qt::TextSingleLine, shown);
 }

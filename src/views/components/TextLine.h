@@ -11,9 +11,9 @@
 
 namespace halvorn {
 
-// One line of text in a given size, weight and colour, shortened with an ellipsis when the
-// space runs out instead of wrapping. The colour is worked out from the palette when painted,
-// so theme changes apply at once.
+// A text in a given size, weight and colour: one line, shortened with an ellipsis when the space
+// runs out, or with `setWordWrap` as many lines as its width needs. The colour is worked out from
+// the palette when painted, so theme changes apply at once.
 class TextLine : public QWidget {
     Q_OBJECT
 
@@ -27,6 +27,10 @@ public:
     void setColor(ColorFromPalette color);
     QColor color() const { return color_(palette()); }
     void setAlignment(Qt::Alignment alignment);
+    // Long texts go on over further lines, the height following the width, instead of ending in
+    // "…". For sentences that must be read whole (descriptions), not for figures.
+    void setWordWrap(bool wrap);
+    bool wordWrap() const { return wrap_; }
 
     QFont textFont() const;
     double ascent() const;
@@ -34,6 +38,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wrap_; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +50,7 @@ private:
     ColorFromPalette color_;
     QString text_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    bool wrap_ = false;
 };
 
 // A new line named `name` (so tests and the screenshot programs can find it), showing `text`.

@@ -17,6 +17,7 @@
 #include "StatusCard.h"
 #include "ViewColors.h"
 #include "components/MainIconPreviewBadge.h"
+#include "components/SlimScrollBar.h"
 #include "components/SyncPercentEditor.h"
 #include "components/TextLine.h"
 
@@ -126,6 +127,8 @@ QWidget* ManagerWindowView::buildDetail() {
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);
+    // The style's bar, with its arrow buttons and light trough, looks foreign in the dark console.
+    makeSlimScrollBars(*scroll_);
     auto* page = new QWidget;
     tabStack_ = new QVBoxLayout(page);
     tabStack_->setContentsMargins(20, 20, 20, 20);

@@ -28,7 +28,10 @@ SectionCard::SectionCard(const QString& title, const QString& subtitle, QWidget*
     titleLine->setText(title);
     auto* subtitleLine = new TextLine(11, FontWeight::regular, ViewColors::secondaryLabel);
     subtitleLine->setText(subtitle);
+    subtitleLine->setObjectName(QStringLiteral("cardSubtitle"));
+    // As wide as the card lets it be, and as many lines as that takes.
     subtitleLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    subtitleLine->setWordWrap(true);
     header->addWidget(titleLine);
     header->addWidget(subtitleLine);
     stack_->addLayout(header);

@@ -21,9 +21,12 @@ ToggleRow::ToggleRow(const QString& title, const QString& subtitle, Binding isOn
     title_->setText(title);
     auto* subtitleLine = new TextLine(10.5, FontWeight::regular, ViewColors::secondaryLabel);
     subtitleLine->setText(subtitle);
-    // Long subtitles give way to the switch rather than pushing it out of the card.
+    // Long texts give way to the switch rather than pushing it out of the card, and go on over
+    // further lines rather than being cut short.
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     subtitleLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    title_->setWordWrap(true);
+    subtitleLine->setWordWrap(true);
     texts->addWidget(title_);
     texts->addWidget(subtitleLine);
     row->addLayout(texts, 1);

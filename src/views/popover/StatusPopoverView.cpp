@@ -14,6 +14,7 @@
 #include "components/ActivityBarChart.h"
 #include "components/GlassButton.h"
 #include "components/GlassCard.h"
+#include "components/GlassStyle.h"
 #include "components/GlidingSegmentedControl.h"
 #include "components/HairlineDivider.h"
 #include "components/HorizontalWheelScroll.h"
@@ -347,9 +348,19 @@ void StatusPopoverView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) showMetrics();
 }
 
+void StatusPopoverView::setCornerRadius(double radius) {
+    if (radius == cornerRadius_) return;
+    cornerRadius_ = radius;
+    update();
+}
+
 void StatusPopoverView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), ViewColors::windowBackground(palette()));
+    painter.setRenderHint(QPainter::Antialiasing, cornerRadius_ > 0);
+    const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(GlassStyle::windowEdgeColor(palette()), 1));
+    painter.setBrush(ViewColors::windowBackground(palette()));
+    painter.drawRoundedRect(edge, cornerRadius_, cornerRadius_);
 }
 
 }  // namespace halvorn

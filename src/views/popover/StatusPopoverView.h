@@ -46,6 +46,12 @@ public:
     bool showSyncEditor() const { return showSyncEditor_; }
     double syncPercentDraft() const { return syncDraft_.percent; }
 
+    // The background's corners: rounded where the window around it is blended, square otherwise.
+    // Either way a hairline runs round the edge, so the popover keeps its outline over a window
+    // of its own colour.
+    void setCornerRadius(double radius);
+    double cornerRadius() const { return cornerRadius_; }
+
 signals:
     // The console button: whoever shows the console takes it from here.
     void openManagerRequested();
@@ -97,6 +103,7 @@ private:
     QScrollArea* appsStrip_ = nullptr;
     QHBoxLayout* tilesLayout_ = nullptr;
     std::vector<RunningAppTile*> tiles_;
+    double cornerRadius_ = 0;
 };
 
 }  // namespace halvorn

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -251,6 +254,47 @@ TEST_F(CapsuleViewTest, FollowsLightAndDarkPalettes) {
             EXPECT_GT(fill.lightness(), 200);
         }
         EXPECT_EQ(v.quotaText()->color(), dark ? QColor(Qt::white) : QColor(Qt::black));
+    }
+}
+
+// Contrast ratio of two opaque colours (relative luminance, as the web's guidelines define it).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Over a white window the see-through capsule keeps its secondary texts (CPU and memory) easy to
+// read in either appearance: the strongest text pixel against the glass beside it, at least 4.5:1.
+TEST_F(CapsuleViewTest, SecondaryTextsReadOverAWhiteWindow) {
+    QuotaSettings settings;
+    settings.showRunningAppsInBar = false;
+    CapsuleView& capsule = show(settings);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        QPalette palette = capsule.palette();
+        palette.setColor(QPalette::Window, dark ? QColor(38, 38, 40) : QColor(239, 239, 239));
+        palette.setColor(QPalette::WindowText, dark ? QColor(236, 236, 236) : QColor(0, 0, 0));
+        capsule.setPalette(palette);
+        QCoreApplication::processEvents();
+        QImage image(capsule.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        capsule.render(&image, {}, {}, QWidget::DrawChildren);
+        const QRect text = QRect(capsule.cpuText()->mapTo(&capsule, QPoint(0, 0)), capsule.cpuText()->size());
+        const QColor glass = image.pixelColor(text.left() - 2, text.center().y());
+        double best = 1;
+        for (int y = text.top(); y <= text.bottom(); ++y) {
+            for (int x = text.left(); x <= text.right(); ++x)
+                best = std::max(best, contrast(image.pixelColor(x, y), glass));
+        }
+        EXPECT_GE(best, 4.5) << "glass " << glass.name().toStdString();
+        // And the capsule has an outline on white: its top edge is not white.
+        const QRect shape = capsule.capsuleRect();
+        EXPECT_LT(image.pixelColor(shape.center().x(), shape.top()).lightness(), 225);
     }
 }
 

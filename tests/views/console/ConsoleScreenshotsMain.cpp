@@ -30,7 +30,8 @@ QPalette darkPalette() {
 // Whatever a picture needs beyond the common fixture, done on the built store.
 using Setup = std::function<void(testing::PopoverFixture&)>;
 
-QImage console(const QPalette& palette, ManagerTab tab, bool statusBarOn, const Setup& setup = {}, int height = 520) {
+QImage console(const QPalette& palette, ManagerTab tab, bool statusBarOn, const Setup& setup = {}, int height = 520,
+               int width = 760) {
     testing::PopoverFixture fixture;
     for (int32_t pid = 10; pid < 19; ++pid) {
         static const char* const names[] = {"Files",    "Terminal", "Text Editor",  "Web Browser", "Mail",
@@ -54,7 +55,7 @@ QImage console(const QPalette& palette, ManagerTab tab, bool statusBarOn, const 
     fixture.store->setSelectedManagerTab(tab);
     ManagerWindowView view(*fixture.store, [] {});
     view.setPalette(palette);
-    view.resize(760, height);
+    view.resize(width, height);
     view.show();
     QApplication::processEvents();
     QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
@@ -148,6 +149,20 @@ int main(int argc, char** argv) {
             // Tall enough for the whole tab, so nothing hides below the fold.
             const QString path = folder.filePath(QStringLiteral("console-%1-%2.png").arg(picture.name, theme.name));
             if (!console(theme.palette, picture.tab, true, picture.setup, 760).save(path)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                ok = false;
+            }
+        }
+    }
+    // The smallest window the console allows, where long texts wrap and the page scrolls.
+    for (const auto& theme : themes) {
+        for (const auto& [tab, name] :
+             {std::pair{ManagerTab::overview, "overview"}, std::pair{ManagerTab::quota, "quota"},
+              std::pair{ManagerTab::appearance, "appearance"}, std::pair{ManagerTab::appsAndResources, "apps"}}) {
+            const QString path = folder.filePath(QStringLiteral("console-min-%1-%2.png").arg(name, theme.name));
+            if (!console(theme.palette, tab, true, {}, ManagerWindowView::minimumHeight,
+                         ManagerWindowView::minimumWidth)
+                     .save(path)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
                 ok = false;
             }
