@@ -210,7 +210,7 @@ QWidget* AppearanceTab::buildCustomImageRows() {
     rows->addWidget(importFailure_);
 
     templateRow_ =
-        new ToggleRow(QStringLiteral("单色模板适配"), QStringLiteral("自动跟随系统菜单栏浅色/深色主题着色"),
+        new ToggleRow(QStringLiteral("单色模板适配"), QStringLiteral("自动跟随系统面板浅色/深色主题着色"),
                       {[this] { return store_.settings().customIconTemplate; },
                        [this](bool on) {
                            store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.customIconTemplate = on; });

@@ -71,7 +71,7 @@ QString AppsResourcesTab::runningAppsHeader(size_t count) {
 
 QWidget* AppsResourcesTab::buildResourceCard() {
     auto* card =
-        new SectionCard(QStringLiteral("系统资源监控样式"), QStringLiteral("实时显示当前 Mac 的 CPU 与物理内存负载"));
+        new SectionCard(QStringLiteral("系统资源监控样式"), QStringLiteral("实时显示本机的 CPU 与物理内存负载"));
     styleControl_ = enumControl<ResourceBarStyle>("resourceStyleControl");
     styleControl_->setFixedWidth(240);
     connect(styleControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
@@ -147,7 +147,7 @@ QWidget* AppsResourcesTab::buildAppsCard() {
 
     card->content()->addWidget(new HairlineDivider(0.15));
     fileManagerRow_ =
-        new ToggleRow(QStringLiteral("在状态栏中隐藏「访达 (Finder)」"), QStringLiteral("专注于工作应用时减少常驻占位"),
+        new ToggleRow(QStringLiteral("在状态栏中隐藏「文件管理器」"), QStringLiteral("专注于工作应用时减少常驻占位"),
                       {[this] { return store_.settings().excludeFinderInBar; },
                        [this](bool on) {
                            store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.excludeFinderInBar = on; });
