@@ -10,6 +10,7 @@
 #include "qt/QtCapsuleWindowSupport.h"
 #include "qt/QtScreens.h"
 #include "x11/X11CapsuleWindowSupport.h"
+#include "x11/X11DesktopEntryLabels.h"
 #include "x11/X11Workspace.h"
 #include "xdg/AutostartLoginItem.h"
 #include "xdg/FreedesktopNotifier.h"
@@ -55,6 +56,11 @@ std::unique_ptr<CapsuleWindowSupport> makeCapsuleWindowSupport() {
 std::unique_ptr<DesktopNotifier> makeDesktopNotifier() { return std::make_unique<FreedesktopNotifier>(); }
 
 std::unique_ptr<StatusItem> makeStatusItem() { return std::make_unique<TrayStatusItem>(); }
+
+void labelWindowsWithDesktopEntry(const QString& desktopFileName) {
+    // Elsewhere the toolkit tells the compositor itself (Wayland's application id).
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) installX11DesktopEntryLabels(desktopFileName);
+}
 
 std::filesystem::path applicationSupportDirectory() { return xdg::dataHome(); }
 
