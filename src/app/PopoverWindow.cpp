@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -36,6 +37,15 @@ PopoverWindow::PopoverWindow(AppStateStore& store)
 bool PopoverWindow::event(QEvent* event) {
     if (closesOnDeactivation_ && event->type() == QEvent::WindowDeactivate && isVisible()) close();
     return QWidget::event(event);
+}
+
+void PopoverWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QPoint PopoverWindow::placement(QPoint anchor, QSize size, QRect available) {

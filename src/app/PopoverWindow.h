@@ -31,6 +31,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Esc closes it, also where it is an ordinary window rather than a popup.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     StatusPopoverView* content_ = nullptr;

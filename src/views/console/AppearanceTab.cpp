@@ -81,6 +81,7 @@ QWidget* AppearanceTab::buildSizeCard() {
     size->addLayout(sizeHeader);
     iconSizeSlider_ = new QSlider(Qt::Horizontal);
     iconSizeSlider_->setObjectName(QStringLiteral("iconSizeSlider"));
+    iconSizeSlider_->setAccessibleName(QStringLiteral("图标大小"));
     iconSizeSlider_->setRange(minimumIconSize, maximumIconSize);
     iconSizeSlider_->setSingleStep(1);
     iconSizeSlider_->setPageStep(1);
@@ -99,6 +100,7 @@ QWidget* AppearanceTab::buildSizeCard() {
     density->addStretch(1);
     densityControl_ = enumControl<BarDensity>("densityControl");
     densityControl_->setFixedWidth(210);
+    densityControl_->setAccessibleName(QStringLiteral("排版密度"));
     connect(densityControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
         store_.settingsStore().updateSettings(
             [&](QuotaSettings& s) { s.barDensity = allCases<BarDensity>()[static_cast<size_t>(index)]; });
@@ -119,6 +121,7 @@ QWidget* AppearanceTab::buildSizeCard() {
     panel->addStretch(1);
     panelTextColorControl_ = new GlidingSegmentedControl;
     panelTextColorControl_->setObjectName(QStringLiteral("panelTextColorControl"));
+    panelTextColorControl_->setAccessibleName(QStringLiteral("面板文字颜色"));
     panelTextColorControl_->setItems({QStringLiteral("自动"), QStringLiteral("浅色"), QStringLiteral("深色")});
     panelTextColorControl_->setFixedWidth(210);
     connect(panelTextColorControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
@@ -135,6 +138,7 @@ QWidget* AppearanceTab::buildIconCard() {
     auto* card = new SectionCard(QStringLiteral("主图标样式与自定义图标"),
                                  QStringLiteral("支持动态额度圆环、内置矢量图标或上传本地任意图标"));
     styleControl_ = enumControl<MainIconStyle>("styleControl");
+    styleControl_->setAccessibleName(QStringLiteral("主图标样式"));
     connect(styleControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
         store_.settingsStore().updateSettings(
             [&](QuotaSettings& s) { s.mainIconStyle = allCases<MainIconStyle>()[static_cast<size_t>(index)]; });

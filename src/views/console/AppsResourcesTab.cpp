@@ -33,6 +33,7 @@ namespace {
 // A caption, a flexible space, then the control at the trailing edge.
 QHBoxLayout* captionRow(const char* name, const QString& caption, QWidget* control) {
     auto* row = new QHBoxLayout;
+    control->setAccessibleName(caption);
     row->addWidget(textLine(name, 12.5, FontWeight::medium, ViewColors::label, caption), 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(control, 0, Qt::AlignVCenter);
@@ -135,6 +136,7 @@ QWidget* AppsResourcesTab::buildAppsCard() {
     maxCountStack->addLayout(maxCountHeader);
     maxCountSlider_ = new QSlider(Qt::Horizontal);
     maxCountSlider_->setObjectName(QStringLiteral("maxCountSlider"));
+    maxCountSlider_->setAccessibleName(QStringLiteral("状态栏最多展示应用数"));
     maxCountSlider_->setRange(1, 8);
     maxCountSlider_->setSingleStep(1);
     maxCountSlider_->setPageStep(1);

@@ -102,6 +102,7 @@ OverviewTab::OverviewTab(AppStateStore& store, ConsoleDrafts& drafts, std::funct
     launchRow->addLayout(texts, 1);
     launchSwitch_ = new ToggleSwitch;
     launchSwitch_->setObjectName(QStringLiteral("launchAtLoginSwitch"));
+    launchSwitch_->setAccessibleName(QStringLiteral("登录时自动启动"));
     connect(launchSwitch_, &ToggleSwitch::toggled, this, &OverviewTab::launchAtLoginChanged);
     launchRow->addWidget(launchSwitch_, 0, Qt::AlignVCenter);
     behaviour->content()->addLayout(launchRow);
