@@ -1,5 +1,5 @@
 // Renders the application icon's SVG to square PNGs of the sizes given, for the hicolor theme.
-// Usage: halvorn_render_icon SOURCE.svg OUTPUT_FOLDER SIZE...; writes OUTPUT_FOLDER/SIZE/halvorn.png.
+// Usage: halvorn_render_icon SOURCE.svg OUTPUT_FOLDER NAME SIZE...; writes OUTPUT_FOLDER/SIZE/NAME.png.
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,8 +10,8 @@
 #include <QSvgRenderer>
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fputs("usage: halvorn_render_icon SOURCE.svg OUTPUT_FOLDER SIZE...\n", stderr);
+    if (argc < 5) {
+        std::fputs("usage: halvorn_render_icon SOURCE.svg OUTPUT_FOLDER NAME SIZE...\n", stderr);
         return 2;
     }
     QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QDir output(QString::fromLocal8Bit(argv[2]));
-    for (int index = 3; index < argc; ++index) {
+    const QString fileName = QString::fromLocal8Bit(argv[3]) + QStringLiteral(".png");
+    for (int index = 4; index < argc; ++index) {
         const int size = std::atoi(argv[index]);
         if (size <= 0) {
             std::fprintf(stderr, "halvorn_render_icon: bad size %s\n", argv[index]);
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
             renderer.render(&painter);
         }
         const QString folder = QString::number(size);
-        const QString file = output.filePath(folder + QStringLiteral("/halvorn.png"));
+        const QString file = output.filePath(folder + QLatin1Char('/') + fileName);
         if (!output.mkpath(folder) || !image.save(file, "PNG")) {
             std::fprintf(stderr, "halvorn_render_icon: cannot write %s\n", qPrintable(file));
             return 1;

@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "AppDelegate.h"
+#include "ApplicationIdentity.h"
 #include "InstanceClaim.h"
 #include "SharedStore.h"
 #include "StatusStatePublisher.h"
@@ -33,7 +34,7 @@ extern "C" [[gnu::visibility("default")]] int halvornRunInteractive(int argc, ch
 
     preferX11Session();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Halvorn"));
+    applyApplicationIdentity();
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Claimed before any slow start-up work, so a launch meanwhile finds this instance.

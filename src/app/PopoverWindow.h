@@ -49,6 +49,8 @@ protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Esc closes it, also where it is an ordinary window rather than a popup.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Sets the window up for a compositor or none. The visual is chosen when the native window is

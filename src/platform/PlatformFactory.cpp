@@ -12,6 +12,7 @@
 #include "qt/QtScreens.h"
 #include "x11/X11CapsuleWindowSupport.h"
 #include "x11/X11CompositorProbe.h"
+#include "x11/X11DesktopEntryLabels.h"
 #include "x11/X11Workspace.h"
 #include "xdg/AutostartLoginItem.h"
 #include "xdg/FreedesktopNotifier.h"
@@ -62,6 +63,11 @@ std::unique_ptr<CompositorProbe> makeCompositorProbe() {
 std::unique_ptr<DesktopNotifier> makeDesktopNotifier() { return std::make_unique<FreedesktopNotifier>(); }
 
 std::unique_ptr<StatusItem> makeStatusItem() { return std::make_unique<TrayStatusItem>(); }
+
+void labelWindowsWithDesktopEntry(const QString& desktopFileName) {
+    // Elsewhere the toolkit tells the compositor itself (Wayland's application id).
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) installX11DesktopEntryLabels(desktopFileName);
+}
 
 std::filesystem::path applicationSupportDirectory() { return xdg::dataHome(); }
 

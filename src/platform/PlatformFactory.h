@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <QString>
+
 #include "CapsuleWindowSupport.h"
 #include "CompositorProbe.h"
 #include "DesktopNotifier.h"
@@ -37,6 +39,11 @@ std::unique_ptr<DesktopNotifier> makeDesktopNotifier();
 
 // The tray item: our StatusNotifierItem, or the XEmbed tray icon where no watcher runs.
 std::unique_ptr<StatusItem> makeStatusItem();
+
+// Names the desktop entry `desktopFileName` on every top-level window the program makes from now
+// on, where the toolkit leaves that out (X11); the taskbar then shows the entry's icon and the
+// desktop matches the window to its menu entry. Call with the application running.
+void labelWindowsWithDesktopEntry(const QString& desktopFileName);
 
 // Where the program keeps files of its own: $XDG_DATA_HOME (~/.local/share).
 std::filesystem::path applicationSupportDirectory();

@@ -91,7 +91,8 @@ public:
     static constexpr std::string_view settingsKey = settingsDefaultsKey;
     static constexpr const char* panelTextColorKey = "com.morvanta.halvorn.panelTextColor";
     static constexpr const char* quotaAlertsKey = "com.morvanta.halvorn.quotaAlerts";
-    static constexpr const char* launchAtLoginFailureNote = "请先将 Halvorn.app 移至「应用程序」目录后再开启自启";
+    static constexpr const char* launchAtLoginFailureNote =
+        "无法写入 ~/.config/autostart，请检查该文件夹的权限后再开启自启";
 
 signals:
     void settingsChanged();

@@ -155,7 +155,7 @@ TEST_F(QuotaAlertBusTest, EachCrossingNotifiesOnceAndReplacesThePreviousAlert) {
 
     const NotifyCall& first = server.calls.front();
     EXPECT_EQ(first.appName, "Halvorn");
-    EXPECT_EQ(first.icon, "halvorn");
+    EXPECT_EQ(first.icon, "org.halvorn.Halvorn");
     EXPECT_EQ(first.replacesId, 0u);
     EXPECT_EQ(first.body, "剩余 19% · 按当前速度 5 小时内不会用尽");
     EXPECT_TRUE(first.actions.contains("default"));

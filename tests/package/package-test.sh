@@ -38,8 +38,8 @@ program="$root/usr/bin/halvorn"
 # what the Depends above list).
 [ -s "$root/usr/libexec/halvorn/halvorn-interactive.so" ] || fail "no interactive module in the package"
 for file in usr/share/doc/halvorn/copyright usr/share/doc/halvorn/changelog.gz \
-  usr/share/icons/hicolor/scalable/apps/halvorn.svg usr/share/icons/hicolor/48x48/apps/halvorn.png \
-  usr/share/icons/hicolor/256x256/apps/halvorn.png usr/share/lintian/overrides/halvorn; do
+  usr/share/icons/hicolor/scalable/apps/org.halvorn.Halvorn.svg usr/share/icons/hicolor/48x48/apps/org.halvorn.Halvorn.png \
+  usr/share/icons/hicolor/256x256/apps/org.halvorn.Halvorn.png usr/share/lintian/overrides/halvorn; do
   [ -s "$root/$file" ] || fail "missing $file"
 done
 gzip -t "$root/usr/share/doc/halvorn/changelog.gz" || fail "changelog.gz is no gzip file"
@@ -62,9 +62,12 @@ grep -q '"quotaSnapshot"' <<<"$report" && grep -q '"systemMetrics"' <<<"$report"
 entry=$(find "$root/usr/share/applications" -name '*.desktop')
 [ "$(wc -l <<<"$entry")" = 1 ] || fail "expected one desktop entry: $entry"
 desktop-file-validate "$entry" || fail "desktop-file-validate"
-for line in Exec=halvorn Icon=halvorn StartupWMClass=Halvorn X-GNOME-UsesNotifications=true; do
+for line in Exec=halvorn Icon=org.halvorn.Halvorn StartupWMClass=Halvorn X-GNOME-UsesNotifications=true; do
   grep -qx "$line" "$entry" || fail "$(basename "$entry") lacks $line"
 done
+# The entry's icon is one the package installs, under the name the program asks the theme for.
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[ -s "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no icon $icon installed"
 metainfo=$(find "$root/usr/share/metainfo" -name '*.metainfo.xml')
 appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 || {
   cat "$work/appstream.log" >&2

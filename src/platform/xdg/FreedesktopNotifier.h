@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 
+#include "ApplicationId.h"
 #include "DesktopNotifier.h"
 
 namespace halvorn {
@@ -24,8 +25,8 @@ public:
     static constexpr const char* path = "/org/freedesktop/Notifications";
     static constexpr const char* interface = "org.freedesktop.Notifications";
     static constexpr const char* appName = "Halvorn";
-    static constexpr const char* iconName = "halvorn";
-    static constexpr const char* desktopEntry = "org.halvorn.Halvorn";
+    static constexpr const char* iconName = platform::applicationId;
+    static constexpr const char* desktopEntry = platform::applicationId;
     static constexpr const char* defaultAction = "default";
 
 private slots:

@@ -11,6 +11,7 @@ namespace halvorn {
 CapsuleAppButton::CapsuleAppButton(RunningAppItem item, double side, QWidget* parent)
     : QAbstractButton(parent), item_(std::move(item)), side_(side) {
     setToolTip(QString::fromStdString(item_.name));
+    setAccessibleName(toolTip());
     setAccessibleName(QString::fromStdString(item_.name));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);

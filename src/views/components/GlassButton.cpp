@@ -8,6 +8,7 @@
 
 #include "ViewColors.h"
 #include "components/GlassStyle.h"
+#include "components/KeyboardFocus.h"
 #include "symbols/SymbolImages.h"
 
 namespace halvorn {
@@ -22,7 +23,7 @@ GlassButton::GlassButton(const QString& title, ControlSize controlSize, QWidget*
     : QAbstractButton(parent), controlSize_(controlSize) {
     setText(title);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardButton(this);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -99,6 +100,7 @@ void GlassButton::paintEvent(QPaintEvent*) {
     }
     const double radius = shape.height() / 2;
     painter.drawRoundedRect(shape, radius, radius);
+    paintFocusRing(painter, *this, shape, radius);
 
     const QFont font = systemFont(titleSize_, titleWeight_, this);
     const QFontMetricsF metrics(font);

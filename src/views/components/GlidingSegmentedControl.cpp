@@ -5,11 +5,14 @@
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ControlAccessibility.h"
 #include "ViewColors.h"
 #include "ViewFonts.h"
+#include "components/KeyboardFocus.h"
 
 namespace halvorn {
 
@@ -30,6 +33,8 @@ QEasingCurve easeOut() {
 
 GlidingSegmentedControl::GlidingSegmentedControl(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Tab reaches it; a tap with the mouse leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     glide_.setDuration(glideMilliseconds);
     glide_.setEasingCurve(easeOut());
     connect(&glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -58,6 +63,7 @@ void GlidingSegmentedControl::setCurrentIndex(int index) {
         currentIndex_ = noSelection;
         glide_.stop();
         update();
+        notifyChoiceChanged(this);
         return;
     }
     if (index < 0 || index >= labels_.size()) return;
@@ -67,6 +73,7 @@ void GlidingSegmentedControl::setCurrentIndex(int index) {
 void GlidingSegmentedControl::glideTo(int index) {
     const bool hadSelection = currentIndex_ != noSelection;
     currentIndex_ = index;
+    notifyChoiceChanged(this);
     glide_.stop();
     if (!isVisible() || !hadSelection) {
         // Nothing to watch: the capsule is simply there when the control is shown.
@@ -127,8 +134,32 @@ void GlidingSegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const int index = segmentAt(event->position());
     if (index < 0) return;
+    choose(index);
+}
+
+void GlidingSegmentedControl::choose(int index) {
     if (index != currentIndex_) glideTo(index);
     emit activated(index);
+}
+
+void GlidingSegmentedControl::keyPressEvent(QKeyEvent* event) {
+    const int last = static_cast<int>(labels_.size()) - 1;
+    // With nothing chosen yet, any of these keys starts at the first segment.
+    const int from = currentIndex_ == noSelection ? -1 : currentIndex_;
+    int target = noSelection;
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: target = std::max(0, from - 1); break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: target = std::min(last, from + 1); break;
+        case Qt::Key_Home: target = 0; break;
+        case Qt::Key_End: target = last; break;
+        default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+    // At either end the choice stays, and nothing is reported.
+    if (last < 0 || target == currentIndex_) return;
+    choose(target);
 }
 
 void GlidingSegmentedControl::paintEvent(QPaintEvent*) {
@@ -139,6 +170,7 @@ void GlidingSegmentedControl::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(ViewColors::withAlpha(ViewColors::quaternaryLabel(pal), 0.45));
     painter.drawRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    paintFocusRing(painter, *this, bounds, bounds.height() / 2);
     if (labels_.isEmpty()) return;
 
     if (currentIndex_ != noSelection) {

@@ -13,7 +13,8 @@ namespace halvorn {
 // Items are given by their labels; the caller maps indices to its values. A tap selects (and
 // reports) the tapped segment, also when it is already selected; setCurrentIndex from outside
 // moves the capsule the same way, without reporting. With `noSelection` (the state before the
-// first choice, or a value none of the items stands for) no segment has the capsule.
+// first choice, or a value none of the items stands for) no segment has the capsule. From the
+// keyboard, Tab stops on it and the arrow keys (Home, End) choose a neighbour as a tap would.
 class GlidingSegmentedControl : public QWidget {
     Q_OBJECT
 
@@ -29,6 +30,8 @@ public:
     int currentIndex() const { return currentIndex_; }
     // An index outside the items, other than `noSelection`, is ignored.
     void setCurrentIndex(int index);
+    // What a tap on `index` (an item's index) does: glide there and report it.
+    void choose(int index);
 
     // Where the capsule is now, in segments from the first (fractional while it glides).
     double highlightPosition() const { return highlightPosition_; }
@@ -47,6 +50,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void glideTo(int index);

@@ -72,6 +72,7 @@ SyncPercentEditor::SyncPercentEditor(AppStateStore& store, SyncDraft& draft, con
 
     slider_ = new QSlider(Qt::Horizontal);
     slider_->setObjectName(QStringLiteral("syncSlider"));
+    slider_->setAccessibleName(look.prompt);
     slider_->setRange(0, 100);
     slider_->setSingleStep(1);
     slider_->setPageStep(1);

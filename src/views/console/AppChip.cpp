@@ -7,6 +7,7 @@
 
 #include "ViewColors.h"
 #include "ViewFonts.h"
+#include "components/KeyboardFocus.h"
 
 namespace halvorn {
 
@@ -25,7 +26,7 @@ AppChip::AppChip(RunningAppItem item, QWidget* parent) : QAbstractButton(parent)
     setText(QString::fromStdString(item_.name));
     setToolTip(QStringLiteral("切换到 ") + text());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardButton(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -46,6 +47,7 @@ void AppChip::paintEvent(QPaintEvent*) {
     painter.setBrush(item_.isActive ? ViewColors::withAlpha(ViewColors::accent(pal), 0.18)
                                     : ViewColors::withAlpha(ViewColors::label(pal), 0.06));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    paintFocusRing(painter, *this, capsule, capsule.height() / 2);
 
     const QRectF iconBox(insetX, (height() - iconSide) / 2, iconSide, iconSide);
     if (!item_.icon.isNull()) {

@@ -78,6 +78,7 @@ QWidget* AppearanceTab::buildSizeCard() {
     size->addLayout(sizeHeader);
     iconSizeSlider_ = new QSlider(Qt::Horizontal);
     iconSizeSlider_->setObjectName(QStringLiteral("iconSizeSlider"));
+    iconSizeSlider_->setAccessibleName(QStringLiteral("图标大小"));
     iconSizeSlider_->setRange(minimumIconSize, maximumIconSize);
     iconSizeSlider_->setSingleStep(1);
     iconSizeSlider_->setPageStep(1);
@@ -96,6 +97,7 @@ QWidget* AppearanceTab::buildSizeCard() {
     density->addStretch(1);
     densityControl_ = enumControl<BarDensity>("densityControl");
     densityControl_->setFixedWidth(210);
+    densityControl_->setAccessibleName(QStringLiteral("排版密度"));
     connect(densityControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
         store_.settingsStore().updateSettings(
             [&](QuotaSettings& s) { s.barDensity = allCases<BarDensity>()[static_cast<size_t>(index)]; });
@@ -116,6 +118,7 @@ QWidget* AppearanceTab::buildSizeCard() {
     panel->addStretch(1);
     panelTextColorControl_ = new GlidingSegmentedControl;
     panelTextColorControl_->setObjectName(QStringLiteral("panelTextColorControl"));
+    panelTextColorControl_->setAccessibleName(QStringLiteral("面板文字颜色"));
     panelTextColorControl_->setItems({QStringLiteral("自动"), QStringLiteral("浅色"), QStringLiteral("深色")});
     panelTextColorControl_->setFixedWidth(210);
     connect(panelTextColorControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
@@ -132,6 +135,7 @@ QWidget* AppearanceTab::buildIconCard() {
     auto* card = new SectionCard(QStringLiteral("主图标样式与自定义图标"),
                                  QStringLiteral("支持动态额度圆环、内置矢量图标或上传本地任意图标"));
     styleControl_ = enumControl<MainIconStyle>("styleControl");
+    styleControl_->setAccessibleName(QStringLiteral("主图标样式"));
     connect(styleControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
         store_.settingsStore().updateSettings(
             [&](QuotaSettings& s) { s.mainIconStyle = allCases<MainIconStyle>()[static_cast<size_t>(index)]; });
@@ -207,7 +211,7 @@ QWidget* AppearanceTab::buildCustomImageRows() {
     rows->addWidget(importFailure_);
 
     templateRow_ =
-        new ToggleRow(QStringLiteral("单色模板适配"), QStringLiteral("自动跟随系统菜单栏浅色/深色主题着色"),
+        new ToggleRow(QStringLiteral("单色模板适配"), QStringLiteral("自动跟随系统面板浅色/深色主题着色"),
                       {[this] { return store_.settings().customIconTemplate; },
                        [this](bool on) {
                            store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.customIconTemplate = on; });

@@ -33,6 +33,7 @@ namespace {
 // A caption, a flexible space, then the control at the trailing edge.
 QHBoxLayout* captionRow(const char* name, const QString& caption, QWidget* control) {
     auto* row = new QHBoxLayout;
+    control->setAccessibleName(caption);
     row->addWidget(textLine(name, 12.5, FontWeight::medium, ViewColors::label, caption), 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(control, 0, Qt::AlignVCenter);
@@ -71,7 +72,7 @@ QString AppsResourcesTab::runningAppsHeader(size_t count) {
 
 QWidget* AppsResourcesTab::buildResourceCard() {
     auto* card =
-        new SectionCard(QStringLiteral("系统资源监控样式"), QStringLiteral("实时显示当前 Mac 的 CPU 与物理内存负载"));
+        new SectionCard(QStringLiteral("系统资源监控样式"), QStringLiteral("实时显示本机的 CPU 与物理内存负载"));
     styleControl_ = enumControl<ResourceBarStyle>("resourceStyleControl");
     styleControl_->setFixedWidth(240);
     connect(styleControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
@@ -135,6 +136,7 @@ QWidget* AppsResourcesTab::buildAppsCard() {
     maxCountStack->addLayout(maxCountHeader);
     maxCountSlider_ = new QSlider(Qt::Horizontal);
     maxCountSlider_->setObjectName(QStringLiteral("maxCountSlider"));
+    maxCountSlider_->setAccessibleName(QStringLiteral("状态栏最多展示应用数"));
     maxCountSlider_->setRange(1, 8);
     maxCountSlider_->setSingleStep(1);
     maxCountSlider_->setPageStep(1);
@@ -147,7 +149,7 @@ QWidget* AppsResourcesTab::buildAppsCard() {
 
     card->content()->addWidget(new HairlineDivider(0.15));
     fileManagerRow_ =
-        new ToggleRow(QStringLiteral("在状态栏中隐藏「访达 (Finder)」"), QStringLiteral("专注于工作应用时减少常驻占位"),
+        new ToggleRow(QStringLiteral("在状态栏中隐藏「文件管理器」"), QStringLiteral("专注于工作应用时减少常驻占位"),
                       {[this] { return store_.settings().excludeFinderInBar; },
                        [this](bool on) {
                            store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.excludeFinderInBar = on; });

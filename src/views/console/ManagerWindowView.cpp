@@ -1,5 +1,6 @@
 #include "console/ManagerWindowView.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include "AppStateStore.h"
 #include "AppearanceTab.h"
 #include "AppsResourcesTab.h"
+#include "ControlAccessibility.h"
 #include "OverviewTab.h"
 #include "PreviewBanner.h"
 #include "QuotaTab.h"
@@ -53,6 +55,7 @@ private:
 
 ManagerWindowView::ManagerWindowView(AppStateStore& store, std::function<void()> resetCapsulePosition, QWidget* parent)
     : QWidget(parent), store_(store), resetCapsulePosition_(std::move(resetCapsulePosition)) {
+    installControlAccessibility();
     setMinimumSize(minimumWidth, minimumHeight);
     auto* root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -139,6 +142,12 @@ QWidget* ManagerWindowView::buildDetail() {
     page->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
+    // Tab goes through the tab's controls rather than stopping on the scroll area, and scrolls
+    // the one it reaches into view.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, scroll_, [this](QWidget*, QWidget* now) {
+        if (now && scroll_->widget()->isAncestorOf(now)) scroll_->ensureWidgetVisible(now, 0, 12);
+    });
     column->addWidget(scroll_, 1);
     return detail;
 }

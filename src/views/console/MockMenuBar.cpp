@@ -22,12 +22,13 @@ constexpr double clusterVertical = 3;
 constexpr double clusterSpacing = 8;
 constexpr double textSize = 11;
 constexpr double barRadius = 14;
-const QString menuTitles = QStringLiteral("  访达  文件  编辑");
 const QString clockText = QStringLiteral("08:06");
 
 double wifiWidth() { return textSize * SymbolImages::aspectRatio("wifi").value_or(1); }
 
 }  // namespace
+
+QString MockMenuBar::menuTitles() { return QStringLiteral("  文件  编辑  视图"); }
 
 MockMenuBar::MockMenuBar(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -67,7 +68,7 @@ QSize MockMenuBar::sizeHint() const {
     const QFontMetricsF metrics(systemFont(textSize, FontWeight::medium, this));
     const double contentHeight = std::max({imageSize().height(), metrics.height(), textSize});
     const double height = contentHeight + 2 * clusterVertical + 2 * outerVertical;
-    const double width = 2 * outerHorizontal + metrics.horizontalAdvance(menuTitles) + textSize + 20 +
+    const double width = 2 * outerHorizontal + metrics.horizontalAdvance(menuTitles()) + textSize + 20 +
                          imageSize().width() + 2 * clusterSpacing + wifiWidth() + metrics.horizontalAdvance(clockText) +
                          2 * clusterHorizontal;
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
@@ -102,7 +103,7 @@ void MockMenuBar::paintEvent(QPaintEvent*) {
     painter.setPen(menuColor);
     const QRectF cluster = clusterRect();
     painter.drawText(QRectF(x, 0, std::max(0.0, cluster.left() - x), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     menuTitles);
+                     menuTitles());
 
     // The right-hand cluster on its capsule.
     painter.setPen(Qt::NoPen);

@@ -32,9 +32,9 @@ struct FieldRow {
 };
 
 const FieldRow moduleRows[] = {
-    {"主图标", "显示动态额度环、SF Symbol 或自定义图片", &QuotaSettings::showMainIcon},
+    {"主图标", "显示动态额度环、内置图标或自定义图片", &QuotaSettings::showMainIcon},
     {"Morvanta 额度消耗", "实时展示剩余比例或 5 小时窗口实际 Token", &QuotaSettings::showQuotaInBar},
-    {"系统资源占用 (CPU / 内存)", "原生 Mach 采样，零额外子进程开销", &QuotaSettings::showResourcesInBar},
+    {"系统资源占用 (CPU / 内存)", "原生 /proc 采样，零额外子进程开销", &QuotaSettings::showResourcesInBar},
     {"正在运行的应用图标", "把活跃窗口应用图标直接展示在状态栏中", &QuotaSettings::showRunningAppsInBar},
 };
 
@@ -52,16 +52,15 @@ OverviewTab::OverviewTab(AppStateStore& store, ConsoleDrafts& drafts, std::funct
         rows_.push_back(row);
     };
 
-    auto* master =
-        new SectionCard(QStringLiteral("状态栏总开关"),
-                        QStringLiteral("随时启用 Halvorn 状态栏插件，或一键停用彻底恢复 macOS 原始顶部状态栏"));
+    auto* master = new SectionCard(QStringLiteral("状态栏总开关"),
+                                   QStringLiteral("随时启用 Halvorn 状态栏插件，或一键停用彻底恢复桌面原始面板"));
     // The status item switch goes through the action, not a plain settings write.
     addRow(master, new ToggleRow(QStringLiteral("启用顶部状态栏插件"),
                                  QStringLiteral("关闭后会立即从系统状态栏移除并停止后台采样，恢复原本样式"),
                                  {[this] { return store_.settings().isStatusBarEnabled; },
                                   [this](bool on) { store_.settingsStore().setStatusBarEnabled(on); }}));
     addRow(master, new ToggleRow(QStringLiteral("启用桌面悬浮条 (HUD)"),
-                                 QStringLiteral("在桌面角落常驻一条轻量级液态玻璃信息胶囊，适合刘海屏 Mac"),
+                                 QStringLiteral("在桌面角落常驻一条轻量级液态玻璃信息胶囊，适合面板空间紧张的桌面"),
                                  settingsField(store_, &QuotaSettings::showFloatingHUD)));
     resetRow_ = new QWidget;
     resetRow_->setObjectName(QStringLiteral("resetPositionRow"));
@@ -86,8 +85,8 @@ OverviewTab::OverviewTab(AppStateStore& store, ConsoleDrafts& drafts, std::funct
     stack->addWidget(modules);
 
     auto* behaviour = new SectionCard(QStringLiteral("常规行为"), QStringLiteral("控制管理器窗口关闭与开机行为"));
-    addRow(behaviour, new ToggleRow(QStringLiteral("关闭本窗口后在程序坞隐藏图标"),
-                                    QStringLiteral("仅保留状态栏入口，保持 Dock 栏整洁"),
+    addRow(behaviour, new ToggleRow(QStringLiteral("关闭本窗口后在任务栏隐藏图标"),
+                                    QStringLiteral("仅保留状态栏入口，保持任务栏整洁"),
                                     settingsField(store_, &QuotaSettings::hideDockWhenClosed)));
     behaviour->content()->addWidget(new HairlineDivider(0.15));
     auto* launchRow = new QHBoxLayout;
@@ -103,6 +102,7 @@ OverviewTab::OverviewTab(AppStateStore& store, ConsoleDrafts& drafts, std::funct
     launchRow->addLayout(texts, 1);
     launchSwitch_ = new ToggleSwitch;
     launchSwitch_->setObjectName(QStringLiteral("launchAtLoginSwitch"));
+    launchSwitch_->setAccessibleName(QStringLiteral("登录时自动启动"));
     connect(launchSwitch_, &ToggleSwitch::toggled, this, &OverviewTab::launchAtLoginChanged);
     launchRow->addWidget(launchSwitch_, 0, Qt::AlignVCenter);
     behaviour->content()->addLayout(launchRow);

@@ -59,6 +59,7 @@ QWidget* QuotaTab::buildFormatCard() {
                                  QStringLiteral("统计精确真实 Token（新输入 + 输出），不把重复缓存命中混入消耗"));
     formatControl_ = new GlidingSegmentedControl;
     formatControl_->setObjectName(QStringLiteral("formatControl"));
+    formatControl_->setAccessibleName(QStringLiteral("状态栏额度显示格式"));
     QStringList labels;
     for (QuotaBarFormat format : allCases<QuotaBarFormat>()) labels << toQString(displayName(format));
     formatControl_->setItems(labels);
@@ -108,6 +109,7 @@ QWidget* QuotaTab::buildCalibrationCard() {
                              QStringLiteral("订阅档位与 5 小时参考池上限")));
     tierControl_ = new GlidingSegmentedControl;
     tierControl_->setObjectName(QStringLiteral("tierControl"));
+    tierControl_->setAccessibleName(QStringLiteral("订阅档位与 5 小时参考池上限"));
     QStringList labels;
     for (QuotaPreset preset : allCases<QuotaPreset>()) labels << toQString(shortName(preset));
     tierControl_->setItems(labels);
@@ -123,6 +125,7 @@ QWidget* QuotaTab::buildCalibrationCard() {
                       0, Qt::AlignVCenter);
     budgetSlider_ = new BudgetSlider;
     budgetSlider_->setObjectName(QStringLiteral("budgetSlider"));
+    budgetSlider_->setAccessibleName(QStringLiteral("自定义 5h Token 上限"));
     connect(budgetSlider_, &BudgetSlider::millionsChosen, this, [this](double millions) {
         store_.settingsStore().updateSettings(
             [&](QuotaSettings& s) { s.customBudget5h = ConsoleTexts::budgetForSliderValue(millions); });

@@ -5,9 +5,11 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "ControlAccessibility.h"
 #include "QtText.h"
 #include "ViewColors.h"
 #include "ViewFonts.h"
+#include "components/KeyboardFocus.h"
 #include "symbols/SymbolImages.h"
 
 namespace halvorn {
@@ -26,7 +28,7 @@ constexpr double cornerRadius = 11;
 SidebarTabButton::SidebarTabButton(ManagerTab tab, QWidget* parent) : QAbstractButton(parent), tab_(tab) {
     setText(toQString(info(tab).title));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardButton(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -34,6 +36,7 @@ void SidebarTabButton::setSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
     update();
+    notifyChoiceChanged(this);
 }
 
 QSize SidebarTabButton::sizeHint() const {
@@ -52,6 +55,7 @@ void SidebarTabButton::paintEvent(QPaintEvent*) {
         painter.setBrush(ViewColors::withAlpha(ViewColors::accent(pal), 0.18));
         painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     }
+    paintFocusRing(painter, *this, QRectF(rect()), cornerRadius);
     const QColor color = ViewColors::label(pal);
     double x = horizontalInset;
     const QRectF symbolRect(x, (height() - fontSize) / 2, symbolBox, fontSize);

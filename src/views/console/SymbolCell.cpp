@@ -2,7 +2,9 @@
 
 #include <QPainter>
 
+#include "ControlAccessibility.h"
 #include "ViewColors.h"
+#include "components/KeyboardFocus.h"
 #include "symbols/SymbolImages.h"
 
 namespace halvorn {
@@ -11,7 +13,7 @@ SymbolCell::SymbolCell(std::string symbol, QWidget* parent) : QAbstractButton(pa
     setObjectName(QString::fromStdString(symbol_));
     setToolTip(QString::fromStdString(symbol_));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardButton(this);
     setFixedSize(side, side);
 }
 
@@ -19,6 +21,7 @@ void SymbolCell::setSelected(bool selected) {
     if (selected_ == selected) return;
     selected_ = selected;
     update();
+    notifyChoiceChanged(this);
 }
 
 QSize SymbolCell::sizeHint() const { return {side, side}; }
@@ -33,6 +36,7 @@ void SymbolCell::paintEvent(QPaintEvent*) {
                                : ViewColors::withAlpha(ViewColors::label(pal), 0.06));
     painter.setPen(selected_ ? QPen(accent, 1.2) : Qt::NoPen);
     painter.drawRoundedRect(box, 9, 9);
+    paintFocusRing(painter, *this, QRectF(rect()), 9);
     // The glyph at 15 points, centred.
     const double glyph = 15;
     const QRectF glyphBox((side - glyph) / 2, (side - glyph) / 2, glyph, glyph);

@@ -31,6 +31,8 @@ ToggleRow::ToggleRow(const QString& title, const QString& subtitle, Binding isOn
     texts->addWidget(subtitleLine);
     row->addLayout(texts, 1);
     switch_ = new ToggleSwitch;
+    switch_->setAccessibleName(title);
+    switch_->setAccessibleDescription(subtitle);
     row->addWidget(switch_, 0, Qt::AlignVCenter);
     connect(switch_, &ToggleSwitch::toggled, this, [this](bool on) {
         if (isOn_.set) isOn_.set(on);

@@ -4,13 +4,14 @@
 
 #include "ViewColors.h"
 #include "components/GlassStyle.h"
+#include "components/KeyboardFocus.h"
 
 namespace halvorn {
 
 ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardButton(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
 }
@@ -24,6 +25,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(GlassStyle::borderColor(pal), 1));
     painter.setBrush(isChecked() ? ViewColors::accent(pal) : ViewColors::withAlpha(ViewColors::label(pal), 0.16));
     painter.drawRoundedRect(track, radius, radius);
+    paintFocusRing(painter, *this, track, radius);
 
     const double knob = track.height() - 4;
     const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;

@@ -7,6 +7,7 @@
 
 #include "ViewColors.h"
 #include "ViewFonts.h"
+#include "components/KeyboardFocus.h"
 
 namespace halvorn {
 
@@ -29,7 +30,7 @@ RunningAppTile::RunningAppTile(RunningAppItem item, QWidget* parent) : QAbstract
     setText(name);
     setToolTip(QStringLiteral("切换到 ") + name);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    makeKeyboardButton(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -50,6 +51,7 @@ void RunningAppTile::paintEvent(QPaintEvent*) {
                             : ViewColors::withAlpha(ViewColors::label(pal), 0.05));
     painter.setPen(active ? QPen(ViewColors::withAlpha(accent, 0.6), 1) : Qt::NoPen);
     painter.drawRoundedRect(active ? tile.adjusted(0.5, 0.5, -0.5, -0.5) : tile, 8, 8);
+    paintFocusRing(painter, *this, tile, 8);
 
     if (!item_.icon.isNull()) {
         const QRectF box = tile.adjusted(iconInset, iconInset, -iconInset, -iconInset);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "AppStateStore.h"
+#include "ControlAccessibility.h"
 #include "ViewColors.h"
 #include "components/ActivityBarChart.h"
 #include "components/GlassButton.h"
@@ -49,6 +51,7 @@ QVBoxLayout* cardLayout(QWidget* card, int spacing) {
 
 StatusPopoverView::StatusPopoverView(AppStateStore& store, std::function<void()> onClosePopover, QWidget* parent)
     : QWidget(parent), store_(store), onClosePopover_(std::move(onClosePopover)) {
+    installControlAccessibility();
     setFixedSize(popoverWidth, popoverHeight);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(14, 14, 14, 14);
@@ -108,6 +111,7 @@ QWidget* StatusPopoverView::buildHeader() {
     power->setSymbol("power", 10.5, FontWeight::semibold, true);
     power->setCircular(22);
     power->setToolTip(QStringLiteral("停用状态栏并恢复系统原状"));
+    power->setAccessibleName(power->toolTip());
     connect(power, &QAbstractButton::clicked, this, [this] {
         closePopover();
         store_.settingsStore().disableAllAndRestoreSystemState();
@@ -176,6 +180,7 @@ QWidget* StatusPopoverView::buildQuotaCard() {
     scopeRow->setSpacing(8);
     scopeControl_ = new GlidingSegmentedControl;
     scopeControl_->setObjectName(QStringLiteral("scopeControl"));
+    scopeControl_->setAccessibleName(QStringLiteral("统计范围"));
     QStringList labels;
     for (ChartScope scope : allCases<ChartScope>()) {
         const std::string_view name = shortName(scope);
@@ -248,6 +253,11 @@ QWidget* StatusPopoverView::buildAppsCard() {
     appsStrip_ = new QScrollArea;
     appsStrip_->setObjectName(QStringLiteral("appsStrip"));
     appsStrip_->setFrameShape(QFrame::NoFrame);
+    // Tab goes from tile to tile, scrolling the one it reaches into view.
+    appsStrip_->setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, appsStrip_, [this](QWidget*, QWidget* now) {
+        if (now && appsStrip_->widget()->isAncestorOf(now)) appsStrip_->ensureWidgetVisible(now, 8, 0);
+    });
     appsStrip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     appsStrip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     appsStrip_->setWidgetResizable(true);
@@ -289,6 +299,8 @@ void StatusPopoverView::showScope() {
 
 void StatusPopoverView::showScopeStatus() {
     scopeStatus_->setText(PopoverTexts::scopeStatusText(store_.currentScopeTotals(), hoveredBucket_));
+    // The chart is read out by the figures shown beside it.
+    chart_->setAccessibleName(scopeStatus_->text());
     if (hoveredBucket_) {
         scopeStatus_->setColor(fixedColor(theme_.primary));
     } else {

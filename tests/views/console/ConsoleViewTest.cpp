@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
@@ -190,7 +192,7 @@ TEST_F(ConsoleTest, EachSwitchWritesItsFieldOnce) {
         {"Morvanta 额度消耗", &QuotaSettings::showQuotaInBar},
         {"系统资源占用 (CPU / 内存)", &QuotaSettings::showResourcesInBar},
         {"正在运行的应用图标", &QuotaSettings::showRunningAppsInBar},
-        {"关闭本窗口后在程序坞隐藏图标", &QuotaSettings::hideDockWhenClosed},
+        {"关闭本窗口后在任务栏隐藏图标", &QuotaSettings::hideDockWhenClosed},
     };
     open();
     // And the quota alerts switch, which is not a settings field.
@@ -250,6 +252,36 @@ TEST_F(ConsoleTest, ResetPositionButtonExistsOnlyWhileTheCapsuleIsOn) {
     EXPECT_EQ(capsuleResets, 1);
     row(QStringLiteral("启用桌面悬浮条 (HUD)"))->toggle()->click();
     EXPECT_FALSE(overview().resetPositionRow()->isVisibleTo(view.get()));
+}
+
+// Every text the tabs show speaks of this desktop: no other system's names, and the lines that
+// once named them read as written here.
+TEST_F(ConsoleTest, TextsNameThisDesktop) {
+    QStringList shown{MockMenuBar::menuTitles(), QString::fromUtf8(SettingsStore::launchAtLoginFailureNote)};
+    for (ManagerTab tab :
+         {ManagerTab::overview, ManagerTab::appearance, ManagerTab::appsAndResources, ManagerTab::quota}) {
+        fixture.restart();
+        open(tab);
+        for (const TextLine* line : view->findChildren<TextLine*>()) shown << line->text();
+        for (const QLabel* label : view->findChildren<QLabel*>()) shown << label->text();
+    }
+    const char* const expected[] = {
+        "随时启用 Halvorn 状态栏插件，或一键停用彻底恢复桌面原始面板",
+        "在桌面角落常驻一条轻量级液态玻璃信息胶囊，适合面板空间紧张的桌面",
+        "原生 /proc 采样，零额外子进程开销",
+        "显示动态额度环、内置图标或自定义图片",
+        "关闭本窗口后在任务栏隐藏图标",
+        "仅保留状态栏入口，保持任务栏整洁",
+        "实时显示本机的 CPU 与物理内存负载",
+        "在状态栏中隐藏「文件管理器」",
+        "自动跟随系统面板浅色/深色主题着色",
+        "无法写入 ~/.config/autostart，请检查该文件夹的权限后再开启自启",
+        "  文件  编辑  视图",
+    };
+    for (const char* text : expected) EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
+    static const QRegularExpression otherSystem(
+        QStringLiteral("macOS|\\bMac\\b|Mach|Dock|程序坞|Finder|访达|SF Symbol|\\.app\\b|刘海|菜单栏|应用程序」|⌘"));
+    for (const QString& text : shown) EXPECT_FALSE(otherSystem.match(text).hasMatch()) << text.toStdString();
 }
 
 TEST_F(ConsoleTest, LaunchAtLoginEndsOnWhatThePlatformReports) {
