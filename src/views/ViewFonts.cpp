@@ -1,6 +1,6 @@
 #include "ViewFonts.h"
 
-#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPaintDevice>
 
 namespace halvorn {
@@ -20,7 +20,9 @@ QFont::Weight qtWeight(FontWeight weight) {
 }  // namespace
 
 QFont systemFont(double size, FontWeight weight, const QPaintDevice* device) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // The desktop's general face as the application holds it: the platform theme's, unless the
+    // application chose another.
+    QFont font = QGuiApplication::font();
     const double dpi = device ? device->logicalDpiY() : 72.0;
     font.setPointSizeF(size * 72.0 / (dpi > 0 ? dpi : 72.0));
     font.setWeight(qtWeight(weight));

@@ -22,11 +22,13 @@ namespace {
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
 
-TextLine* fixedLine(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color) {
+TextLine* figureText(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color) {
     auto* line = new TextLine(size, weight, std::move(color));
     line->setObjectName(QString::fromLatin1(name));
-    // Laid out at its full width: the figures are never cut short.
+    // Laid out at its full width: the figures are never cut short; and tabular, so the capsule,
+    // sized to its content, keeps its width as they change.
     line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    line->setTabularDigits(true);
     return line;
 }
 
@@ -98,15 +100,15 @@ void CapsuleView::rebuild() {
         rowLayout_->addWidget(mainIcon_, 0, Qt::AlignVCenter);
     }
     if (settings.showQuotaInBar) {
-        quotaText_ = fixedLine("quotaText", 12, FontWeight::semibold, ViewColors::label);
+        quotaText_ = figureText("quotaText", 12, FontWeight::semibold, ViewColors::label);
         rowLayout_->addWidget(quotaText_, 0, Qt::AlignVCenter);
     }
     if (settings.showResourcesInBar) {
         // A nested layout rather than a widget: a new text then widens the row at once.
         auto* pair = new QHBoxLayout;
         pair->setSpacing(4);
-        cpuText_ = fixedLine("cpuText", 10.5, FontWeight::medium, secondaryText);
-        memoryText_ = fixedLine("memoryText", 10.5, FontWeight::medium, secondaryText);
+        cpuText_ = figureText("cpuText", 10.5, FontWeight::medium, secondaryText);
+        memoryText_ = figureText("memoryText", 10.5, FontWeight::medium, secondaryText);
         pair->addWidget(cpuText_);
         pair->addWidget(memoryText_);
         rowLayout_->addLayout(pair);

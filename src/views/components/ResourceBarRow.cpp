@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "TabularDigits.h"
 #include "ViewColors.h"
 #include "ViewFonts.h"
 
@@ -48,7 +49,7 @@ QSize ResourceBarRow::sizeHint() const {
     const QFontMetricsF title(systemFont(10.5, FontWeight::medium, this));
     const QFontMetricsF value(systemFont(11, FontWeight::semibold, this));
     const double header = std::max(title.height(), value.height());
-    const double width = title.horizontalAdvance(title_) + 8 + value.horizontalAdvance(valueText_);
+    const double width = title.horizontalAdvance(title_) + 8 + TabularDigits::width(valueText_, value);
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(header + rowSpacing + barHeight))};
 }
 
@@ -71,8 +72,10 @@ void ResourceBarRow::paintEvent(QPaintEvent*) {
                      Qt::AlignLeft | Qt::AlignVCenter, title_);
     painter.setFont(valueFont);
     painter.setPen(ViewColors::label(palette()));
-    painter.drawText(QRectF(0, (header - valueMetrics.height()) / 2, w, valueMetrics.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, valueText_);
+    // The value is a figure: tabular, so it keeps its place as it changes.
+    TabularDigits::draw(painter, valueMetrics,
+                        QRectF(0, (header - valueMetrics.height()) / 2, w, valueMetrics.height()),
+                        Qt::AlignRight | Qt::AlignVCenter, valueText_);
 
     const double top = header + rowSpacing;
     painter.setPen(Qt::NoPen);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "TabularDigits.h"
 #include "ViewColors.h"
 #include "ViewFonts.h"
 #include "components/QuotaArc.h"
@@ -21,11 +22,12 @@ constexpr double captionFontSize = 9.5;
 // Kept clear between the ink and the stroke, so the two never touch after antialiasing.
 constexpr double strokeClearance = 1.0;
 
-// The ink of `text` drawn centred in `box`.
-QRectF inkIn(const QRectF& box, const QFont& font, const QString& text, const QPaintDevice* device) {
+// The ink of `text` drawn centred in `box`, with tabular digits where `tabular`.
+QRectF inkIn(const QRectF& box, const QFont& font, const QString& text, const QPaintDevice* device, bool tabular) {
     const QFontMetricsF metrics(font, device);
-    const QRectF ink = metrics.tightBoundingRect(text);
-    const double x = box.center().x() - metrics.horizontalAdvance(text) / 2;
+    const QRectF ink = tabular ? TabularDigits::tightBoundingRect(text, metrics) : metrics.tightBoundingRect(text);
+    const double x =
+        box.center().x() - (tabular ? TabularDigits::width(text, metrics) : metrics.horizontalAdvance(text)) / 2;
     const double baseline = box.center().y() - metrics.height() / 2 + metrics.ascent();
     return ink.translated(x, baseline);
 }
@@ -79,8 +81,8 @@ SpecularRingGauge::CentreText SpecularRingGauge::centreText() const {
         const double top = (size_ - total) / 2;
         text.percentBox = QRectF(0, top, size_, percentMetrics.height());
         text.captionBox = QRectF(0, top + percentMetrics.height() + textSpacing, size_, captionMetrics.height());
-        if (insideCircle(inkIn(text.percentBox, text.percentFont, widest, this), centre, radius) &&
-            insideCircle(inkIn(text.captionBox, captionFont, captionText(), this), centre, radius)) {
+        if (insideCircle(inkIn(text.percentBox, text.percentFont, widest, this, true), centre, radius) &&
+            insideCircle(inkIn(text.captionBox, captionFont, captionText(), this, false), centre, radius)) {
             break;
         }
     }
@@ -89,12 +91,12 @@ SpecularRingGauge::CentreText SpecularRingGauge::centreText() const {
 
 QRectF SpecularRingGauge::percentInk(const QString& text) const {
     const CentreText layout = centreText();
-    return inkIn(layout.percentBox, layout.percentFont, text, this);
+    return inkIn(layout.percentBox, layout.percentFont, text, this, true);
 }
 
 QRectF SpecularRingGauge::captionInk() const {
     const CentreText layout = centreText();
-    return inkIn(layout.captionBox, layout.captionFont, captionText(), this);
+    return inkIn(layout.captionBox, layout.captionFont, captionText(), this, false);
 }
 
 void SpecularRingGauge::paintEvent(QPaintEvent*) {
@@ -113,7 +115,9 @@ void SpecularRingGauge::paintEvent(QPaintEvent*) {
     const CentreText text = centreText();
     painter.setFont(text.percentFont);
     painter.setPen(ViewColors::label(palette()));
-    painter.drawText(text.percentBox, Qt::AlignCenter, percentText());
+    // The percent is set tabular: it keeps its place in the ring as its digits change.
+    TabularDigits::draw(painter, QFontMetricsF(text.percentFont, this), text.percentBox, Qt::AlignCenter,
+                        percentText());
     painter.setFont(text.captionFont);
     painter.setPen(captionColor());
     painter.drawText(text.captionBox, Qt::AlignCenter, captionText());

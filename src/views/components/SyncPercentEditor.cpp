@@ -85,7 +85,7 @@ SyncPercentEditor::SyncPercentEditor(AppStateStore& store, SyncDraft& draft, con
 
     // A figure of fixed width with its text at the trailing edge, so the row does not shift as
     // it changes, and never cut where the desktop's font is wider than the one it was set for.
-    value_ = textLine("syncValue", look.valueSize, look.valueWeight, ViewColors::label);
+    value_ = figureLine("syncValue", look.valueSize, look.valueWeight, ViewColors::label);
     const double widest = QFontMetricsF(value_->textFont()).horizontalAdvance(QStringLiteral("100%"));
     value_->setFixedWidth(std::max(look.valueWidth, static_cast<int>(std::ceil(widest)) + 1));
     value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "TabularDigits.h"
+
 namespace halvorn {
 
 TextLine::TextLine(double size, FontWeight weight, ColorFromPalette color, QWidget* parent)
@@ -41,6 +43,13 @@ void TextLine::setWordWrap(bool wrap) {
     update();
 }
 
+void TextLine::setTabularDigits(bool tabular) {
+    if (tabular == tabular_) return;
+    tabular_ = tabular;
+    updateGeometry();
+    update();
+}
+
 int TextLine::heightForWidth(int width) const {
     const QFontMetricsF metrics(textFont());
     if (!wrap_ || text_.isEmpty()) return static_cast<int>(std::ceil(metrics.height()));
@@ -56,8 +65,8 @@ double TextLine::descent() const { return QFontMetricsF(textFont()).descent(); }
 
 QSize TextLine::sizeHint() const {
     const QFontMetricsF metrics(textFont());
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))) + 1,
-            static_cast<int>(std::ceil(metrics.height()))};
+    const double width = tabular_ && !wrap_ ? TabularDigits::width(text_, metrics) : metrics.horizontalAdvance(text_);
+    return {static_cast<int>(std::ceil(width)) + 1, static_cast<int>(std::ceil(metrics.height()))};
 }
 
 QSize TextLine::minimumSizeHint() const {
@@ -83,7 +92,13 @@ void TextLine::paintEvent(QPaintEvent*) {
         painter.drawText(QRectF(rect()), static_cast<int>(horizontal | Qt::AlignTop) | Qt::TextWordWrap, text_);
         return;
     }
-    const QString shown = QFontMetricsF(font).elidedText(text_, Qt::ElideRight, width());
+    const QFontMetricsF metrics(font);
+    if (tabular_) {
+        TabularDigits::draw(painter, metrics, QRectF(rect()), alignment_,
+                            TabularDigits::elided(text_, metrics, width()));
+        return;
+    }
+    const QString shown = metrics.elidedText(text_, Qt::ElideRight, width());
     painter.drawText(QRectF(rect()), static_cast<int>(alignment_) | Qt::TextSingleLine, shown);
 }
 
@@ -92,6 +107,13 @@ TextLine* textLine(const char* name, double size, FontWeight weight, TextLine::C
     auto* line = new TextLine(size, weight, std::move(color));
     line->setObjectName(QString::fromLatin1(name));
     line->setText(text);
+    return line;
+}
+
+TextLine* figureLine(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color,
+                     const QString& text) {
+    TextLine* line = textLine(name, size, weight, std::move(color), text);
+    line->setTabularDigits(true);
     return line;
 }
 

@@ -31,6 +31,11 @@ public:
     // "…". For sentences that must be read whole (descriptions), not for figures.
     void setWordWrap(bool wrap);
     bool wordWrap() const { return wrap_; }
+    // Digits in cells of the widest digit (TabularDigits.h), in the width asked for as in the
+    // drawing, so a figure keeps its width as it changes. For figures only, not for prose; a
+    // wrapped text keeps the face's spacing.
+    void setTabularDigits(bool tabular);
+    bool tabularDigits() const { return tabular_; }
 
     QFont textFont() const;
     double ascent() const;
@@ -51,10 +56,14 @@ private:
     QString text_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap_ = false;
+    bool tabular_ = false;
 };
 
 // A new line named `name` (so tests and the screenshot programs can find it), showing `text`.
 TextLine* textLine(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color,
                    const QString& text = {});
+// The same for a figure: tabular digits.
+TextLine* figureLine(const char* name, double size, FontWeight weight, TextLine::ColorFromPalette color,
+                     const QString& text = {});
 
 }  // namespace halvorn

@@ -73,7 +73,7 @@ QWidget* AppearanceTab::buildSizeCard() {
         textLine("iconSizeCaption", 12.5, FontWeight::medium, ViewColors::label, QStringLiteral("图标大小")), 0,
         Qt::AlignVCenter);
     sizeHeader->addStretch(1);
-    iconSizeValue_ = textLine("iconSizeValue", 12, FontWeight::semibold, ViewColors::label);
+    iconSizeValue_ = figureLine("iconSizeValue", 12, FontWeight::semibold, ViewColors::label);
     sizeHeader->addWidget(iconSizeValue_, 0, Qt::AlignVCenter);
     size->addLayout(sizeHeader);
     iconSizeSlider_ = new QSlider(Qt::Horizontal);

@@ -131,7 +131,7 @@ QWidget* AppsResourcesTab::buildAppsCard() {
                                        QStringLiteral("状态栏最多展示应用数")),
                               0, Qt::AlignVCenter);
     maxCountHeader->addStretch(1);
-    maxCountValue_ = textLine("maxCountValue", 12, FontWeight::semibold, ViewColors::label);
+    maxCountValue_ = figureLine("maxCountValue", 12, FontWeight::semibold, ViewColors::label);
     maxCountHeader->addWidget(maxCountValue_, 0, Qt::AlignVCenter);
     maxCountStack->addLayout(maxCountHeader);
     maxCountSlider_ = new QSlider(Qt::Horizontal);

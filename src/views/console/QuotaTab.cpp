@@ -13,6 +13,7 @@
 #include "ConsoleTexts.h"
 #include "QtText.h"
 #include "SectionCard.h"
+#include "TabularDigits.h"
 #include "ViewColors.h"
 #include "components/GlassButton.h"
 #include "components/GlidingSegmentedControl.h"
@@ -30,8 +31,8 @@ namespace {
 // changes. The box is `width` wide, or as wide as `widest` needs where the desktop's font is
 // wider than the one the width was chosen for, so the figure is never cut.
 TextLine* figure(const char* name, double size, FontWeight weight, int width, const QString& widest) {
-    auto* line = textLine(name, size, weight, ViewColors::label);
-    const double needed = QFontMetricsF(line->textFont()).horizontalAdvance(widest);
+    auto* line = figureLine(name, size, weight, ViewColors::label);
+    const double needed = TabularDigits::width(widest, QFontMetricsF(line->textFont()));
     line->setFixedWidth(std::max(width, static_cast<int>(std::ceil(needed)) + 1));
     line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return line;
@@ -76,10 +77,10 @@ QWidget* QuotaTab::buildFormatCard() {
     summary->addWidget(gauge_, 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
-    actualTokensLine_ = textLine("actualTokensLine", 13, FontWeight::semibold, ViewColors::label);
-    breakdownLine_ = textLine("breakdownLine", 11, FontWeight::regular, ViewColors::secondaryLabel);
-    periodsLine_ = textLine("periodsLine", 11, FontWeight::regular, ViewColors::secondaryLabel);
-    timeToLimitLine_ = textLine("timeToLimitLine", 11, FontWeight::regular, ViewColors::secondaryLabel);
+    actualTokensLine_ = figureLine("actualTokensLine", 13, FontWeight::semibold, ViewColors::label);
+    breakdownLine_ = figureLine("breakdownLine", 11, FontWeight::regular, ViewColors::secondaryLabel);
+    periodsLine_ = figureLine("periodsLine", 11, FontWeight::regular, ViewColors::secondaryLabel);
+    timeToLimitLine_ = figureLine("timeToLimitLine", 11, FontWeight::regular, ViewColors::secondaryLabel);
     for (TextLine* line : {actualTokensLine_, breakdownLine_, periodsLine_, timeToLimitLine_}) {
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         lines->addWidget(line);
@@ -196,8 +197,8 @@ void QuotaTab::showConversations() {
         row->addWidget(textLine("conversationModel", 10.5, FontWeight::regular, ViewColors::secondaryLabel,
                                 QString::fromStdString(conversation.modelName)),
                        0, Qt::AlignVCenter);
-        row->addWidget(textLine("conversationTokens", 11.5, FontWeight::semibold, ViewColors::label,
-                                ConsoleTexts::conversationTokens(conversation)),
+        row->addWidget(figureLine("conversationTokens", 11.5, FontWeight::semibold, ViewColors::label,
+                                  ConsoleTexts::conversationTokens(conversation)),
                        0, Qt::AlignVCenter);
         conversationsCard_->content()->addLayout(row);
     }

@@ -135,7 +135,7 @@ QWidget* StatusPopoverView::buildQuotaCard() {
     // one raised by the difference of their descents.
     auto* figureRow = new QHBoxLayout;
     figureRow->setSpacing(4);
-    tokensFigure_ = textLine("tokensFigure", 18, FontWeight::bold, primaryText());
+    tokensFigure_ = figureLine("tokensFigure", 18, FontWeight::bold, primaryText());
     auto* caption =
         textLine("tokensCaption", 10.5, FontWeight::medium, secondaryText(), QStringLiteral("真实 Token (5h)"));
     figureRow->addWidget(tokensFigure_, 0, Qt::AlignBottom);
@@ -161,7 +161,7 @@ QWidget* StatusPopoverView::buildQuotaCard() {
     badgeRow->addStretch(1);
     facts->addLayout(badgeRow);
 
-    detailLine_ = textLine("detailLine", 10.5, FontWeight::regular, secondaryText());
+    detailLine_ = figureLine("detailLine", 10.5, FontWeight::regular, secondaryText());
     detailLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     facts->addWidget(detailLine_);
     summary->addLayout(facts, 1);
@@ -193,7 +193,7 @@ QWidget* StatusPopoverView::buildQuotaCard() {
             [this](int index) { store_.setSelectedScope(allCases<ChartScope>()[static_cast<size_t>(index)]); });
     scopeRow->addWidget(scopeControl_, 0, Qt::AlignVCenter);
     scopeRow->addStretch(1);
-    scopeStatus_ = textLine("scopeStatus", 10.5, FontWeight::medium, secondaryText());
+    scopeStatus_ = figureLine("scopeStatus", 10.5, FontWeight::medium, secondaryText());
     scopeRow->addWidget(scopeStatus_, 0, Qt::AlignVCenter);
     column->addLayout(scopeRow);
 
@@ -215,7 +215,7 @@ QWidget* StatusPopoverView::buildResourcesCard() {
         textLine("resourcesTitle", 11, FontWeight::medium, secondaryText(), QStringLiteral("系统资源占用")), 0,
         Qt::AlignVCenter);
     header->addStretch(1);
-    memoryTotal_ = textLine("memoryTotal", 10, FontWeight::regular, tertiaryText());
+    memoryTotal_ = figureLine("memoryTotal", 10, FontWeight::regular, tertiaryText());
     header->addWidget(memoryTotal_, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
@@ -238,7 +238,7 @@ QWidget* StatusPopoverView::buildAppsCard() {
     header->addWidget(textLine("appsTitle", 11, FontWeight::medium, secondaryText(), QStringLiteral("正在运行的应用")),
                       0, Qt::AlignVCenter);
     header->addStretch(1);
-    appsCount_ = textLine("appsCount", 10, FontWeight::regular, tertiaryText());
+    appsCount_ = figureLine("appsCount", 10, FontWeight::regular, tertiaryText());
     header->addWidget(appsCount_, 0, Qt::AlignVCenter);
     column->addLayout(header);
 

@@ -1,7 +1,5 @@
 #include "statusimage/StatusTypography.h"
 
-#include <algorithm>
-
 #include <QFontMetricsF>
 #include <QImage>
 #include <QString>
@@ -32,32 +30,7 @@ QFont stackedCpuFont() { return systemFont(8.5, FontWeight::semibold); }
 QFont stackedMemoryFont() { return systemFont(8.5, FontWeight::medium); }
 
 std::vector<TextRun> setLine(const std::string& text, const QFont& font) {
-    const QFontMetricsF metrics(font, &measuringDevice());
-    double digitCell = 0;
-    for (char digit = '0'; digit <= '9'; ++digit) {
-        digitCell = std::max(digitCell, metrics.horizontalAdvance(QChar::fromLatin1(digit)));
-    }
-    std::vector<TextRun> runs;
-    double x = 0;
-    QString pending;
-    const auto flush = [&] {
-        if (pending.isEmpty()) return;
-        const double advance = metrics.horizontalAdvance(pending);
-        runs.push_back({pending, x, advance, advance});
-        x += advance;
-        pending.clear();
-    };
-    for (const QChar c : QString::fromStdString(text)) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            pending += c;
-            continue;
-        }
-        flush();
-        runs.push_back({QString(c), x, digitCell, metrics.horizontalAdvance(c)});
-        x += digitCell;
-    }
-    flush();
-    return runs;
+    return TabularDigits::setLine(QString::fromStdString(text), QFontMetricsF(font, &measuringDevice()));
 }
 
 double textWidth(const std::string& text, const QFont& font) {

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+#include "TabularDigits.h"
+
 // The status image's four text styles, and measuring text the way it is drawn: one image point
 // is one logical pixel, so sizes are taken at 72 dpi.
 namespace halvorn::StatusTypography {
@@ -20,15 +22,8 @@ constexpr double inlineResourceAlpha = 0.88;
 constexpr double stackedCpuAlpha = 0.9;
 constexpr double stackedMemoryAlpha = 0.68;
 
-// A line as it is set: every digit centred in a cell as wide as the font's widest digit, the other
-// characters in runs at their own advances. Figures so keep their width as they change, also in
-// faces whose digits are proportional (GNOME's Cantarell), and the picture does not jitter.
-struct TextRun {
-    QString text;
-    double x = 0;        // the run's start from the line's start
-    double width = 0;    // its cell: the digit cell, or the run's advance
-    double advance = 0;  // what its glyphs advance; less than `width` for a narrow digit
-};
+// A line as it is set, with tabular digits (TabularDigits.h) measured at the image's resolution.
+using TextRun = TabularDigits::Run;
 std::vector<TextRun> setLine(const std::string& text, const QFont& font);
 
 // The width of the line as set.

@@ -16,6 +16,7 @@
 #include "components/MainIconPreviewBadge.h"
 #include "components/TextLine.h"
 #include "model/TokenTotals.h"
+#include "views/ProportionalDigitsFace.h"
 
 namespace halvorn {
 namespace {
@@ -146,6 +147,28 @@ TEST_F(CapsuleViewTest, FiguresFollowTheStore) {
         }
         EXPECT_EQ(v.row()->geometry(), v.capsuleRect());
     }
+}
+
+// The capsule is as wide as its content: figures that differ only in their digits leave its width
+// as it was, also in a face whose digits are proportional.
+TEST_F(CapsuleViewTest, FiguresOfEqualShapeKeepTheCapsuleWidth) {
+    const QFont face = testing::proportionalDigitsFace();
+    ASSERT_FALSE(face.family().isEmpty()) << "no installed face has proportional digits";
+    const testing::ApplicationFace applicationFace(face);
+    CapsuleView& v = show(QuotaSettings{});
+    struct Figures {
+        double cpu;
+        uint64_t memory;
+    };
+    std::vector<int> widths;
+    for (const Figures f : {Figures{0.11, 11}, Figures{0.88, 88}, Figures{0.41, 70}}) {
+        metrics = SystemMetrics::make(now, f.cpu, f.memory, 100);
+        store->refreshSystemMetrics();
+        finishWork();
+        widths.push_back(v.capsuleRect().width());
+    }
+    EXPECT_EQ(v.cpuText()->text(), QStringLiteral("C 41%"));
+    EXPECT_EQ(widths, std::vector<int>(widths.size(), widths.front()));
 }
 
 TEST_F(CapsuleViewTest, ApplicationButtons) {

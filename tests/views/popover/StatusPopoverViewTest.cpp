@@ -52,6 +52,25 @@ TEST_F(PopoverTest, FixedSizeAndHeader) {
     EXPECT_EQ(button("consoleButton")->text(), QStringLiteral("控制台"));
 }
 
+// Figures are set with tabular digits so they do not jitter as they change; prose is not.
+TEST_F(PopoverTest, FiguresAreTabularProseIsNot) {
+    open();
+    for (const auto& [name, tabular] : std::vector<std::pair<const char*, bool>>{{"tokensFigure", true},
+                                                                                 {"detailLine", true},
+                                                                                 {"scopeStatus", true},
+                                                                                 {"memoryTotal", true},
+                                                                                 {"appsCount", true},
+                                                                                 {"syncValue", true},
+                                                                                 {"title", false},
+                                                                                 {"stateText", false},
+                                                                                 {"tokensCaption", false},
+                                                                                 {"resourcesTitle", false}}) {
+        const auto* line = view->findChild<TextLine*>(QString::fromLatin1(name));
+        ASSERT_NE(line, nullptr) << name;
+        EXPECT_EQ(line->tabularDigits(), tabular) << name;
+    }
+}
+
 TEST_F(PopoverTest, NoTokensInScopeShowsZeroCacheHit) {
     open();
     EXPECT_EQ(text("detailLine"), QStringLiteral("缓存命中 0% · 输入 0 / 输出 0"));

@@ -13,6 +13,7 @@
 #include "statusimage/CompositeStatusImage.h"
 #include "statusimage/StatusImageDrawing.h"
 #include "statusimage/StatusTypography.h"
+#include "views/ProportionalDigitsFace.h"
 
 namespace halvorn {
 namespace {
@@ -275,16 +276,7 @@ TEST(StatusImageRender, TintKeepsTheAlphaShape) {
 // Figures keep their width as digits change, so the picture does not jitter: in the face the
 // picture uses and in one whose digits are proportional (as GNOME's Cantarell's are).
 TEST(StatusImageRender, FiguresOfEqualDigitCountKeepTheirWidth) {
-    QFont proportional;
-    for (const QString& family : QFontDatabase::families()) {
-        QFont font(family);
-        font.setPointSizeF(11.5);
-        const QFontMetricsF metrics(font);
-        if (metrics.horizontalAdvance(QLatin1Char('1')) != metrics.horizontalAdvance(QLatin1Char('8'))) {
-            proportional = font;
-            break;
-        }
-    }
+    const QFont proportional = testing::proportionalDigitsFace();
     ASSERT_FALSE(proportional.family().isEmpty()) << "no installed face has proportional digits";
     for (const QFont& font : {proportional, StatusTypography::quotaTextFont(), StatusTypography::stackedCpuFont()}) {
         for (const auto& [a, b] : {std::pair{"1%", "8%"}, {"11%·1.1M", "88%·8.8M"}, {"C 1% M 10%", "C 9% M 48%"}}) {
