@@ -1,4 +1,4 @@
-// Renders the status image for a few settings and the popover for a fixture store into PNG
+// Renders the status image for a few settings, the popover and the capsule for a fixture store into PNG
 // files, so that anyone can look at what the views draw: halvorn_screenshots <folder>.
 #include <cstdio>
 
@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 
 #include "ViewColors.h"
+#include "capsule/CapsuleView.h"
 #include "components/GlidingSegmentedControl.h"
 #include "components/MainIconPreviewBadge.h"
 #include "popover/StatusPopoverView.h"
@@ -150,6 +151,36 @@ QImage popover(const QPalette& palette, bool openEditor) {
     return grabAt2x(view);
 }
 
+// Capsules over a white window whose figures differ only in their digits: they are as wide as
+// each other.
+QImage capsules(const QPalette& palette) {
+    QWidget sheet;
+    sheet.setPalette(palette);
+    sheet.setAutoFillBackground(true);
+    QPalette white = palette;
+    white.setColor(QPalette::Window, Qt::white);
+    sheet.setPalette(white);
+    const std::pair<double, uint64_t> figures[] = {{0.11, 11}, {0.88, 88}, {0.41, 70}};
+    std::vector<std::unique_ptr<testing::PopoverFixture>> fixtures;
+    int y = 0;
+    for (const auto& [cpu, memory] : figures) {
+        auto& fixture = *fixtures.emplace_back(std::make_unique<testing::PopoverFixture>());
+        fixture.addConversation({120000, 340000}, 70);
+        fixture.metrics = SystemMetrics::make(fixture.now, cpu, memory, 100);
+        fixture.applications.push_back(testing::PopoverFixture::application(100, "Firefox", QColor(0xff, 0x95, 0x00)));
+        fixture.build();
+        fixture.refresh();
+        auto* capsule = new CapsuleView(*fixture.store, &sheet);
+        capsule->setPalette(palette);
+        capsule->setGeometry(0, y, 360, 54);
+        y += 54;
+    }
+    sheet.resize(360, y);
+    sheet.show();
+    QApplication::processEvents();
+    return grabAt2x(sheet);
+}
+
 QImage components(const QPalette& palette) {
     QWidget sheet;
     sheet.setPalette(palette);
@@ -213,6 +244,8 @@ int main(int argc, char** argv) {
     ok &= save(popover(light, true), folder, "popover-editor-light.png");
     ok &= save(popover(dark, false), folder, "popover-dark.png");
     ok &= save(components(light), folder, "components-light.png");
+    ok &= save(capsules(light), folder, "capsules-light.png");
+    ok &= save(capsules(dark), folder, "capsules-dark.png");
     std::printf("screenshots in %s\n", qPrintable(QDir(folder).absolutePath()));
     return ok ? 0 : 1;
 }
