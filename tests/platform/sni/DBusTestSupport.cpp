@@ -8,7 +8,10 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace halvorn::testing {
 
@@ -90,12 +93,25 @@ bool FakeWatcherProcess::start(const PrivateBus& bus, const std::filesystem::pat
     return waitUntil([&] { return serviceOwned(observer, watcherService); });
 }
 
+QDBusMessage callAndWait(const QDBusConnection& bus, const QDBusMessage& call, std::chrono::milliseconds limit) {
+    // The watcher checks for the reply and listens for it under one lock, and tells of a reply
+    // that came first through the event loop: no reply goes unnoticed.
+    QDBusPendingCallWatcher pending(bus.asyncCall(call, static_cast<int>(limit.count())));
+    QEventLoop loop;
+    QObject::connect(&pending, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    // The bus library ends the call with an error at the limit; this is the margin past it.
+    QTimer::singleShot(limit + std::chrono::seconds(5), &loop, &QEventLoop::quit);
+    if (!pending.isFinished()) loop.exec();
+    if (!pending.isFinished()) return call.createErrorReply(QDBusError::Timeout, QStringLiteral("no reply"));
+    return pending.reply();
+}
+
 QVariant getProperty(const QDBusConnection& bus, const QString& service, const QString& path, const QString& interface,
                      const QString& name) {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                        QStringLiteral("Get"));
     call << interface << name;
-    const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, 5000);
+    const QDBusMessage reply = callAndWait(bus, call);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
     return reply.arguments().first().value<QDBusVariant>().variant();
 }

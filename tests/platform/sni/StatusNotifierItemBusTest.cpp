@@ -15,6 +15,7 @@
 
 #include "DBusTestSupport.h"
 #include "PopoverWindow.h"
+#include "StackWatchdog.h"
 #include "StatusBarController.h"
 #include "StoreHarness.h"
 #include "TemporaryDirectory.h"
@@ -27,6 +28,7 @@
 namespace halvorn {
 namespace {
 
+using testing::callAndWait;
 using testing::getProperty;
 using testing::itemInterface;
 using testing::itemPath;
@@ -149,7 +151,7 @@ protected:
         QDBusMessage call = QDBusMessage::createMethodCall(service, QString::fromLatin1(StatusNotifierItem::menuPath),
                                                            menuInterface, QString::fromLatin1(method));
         call.setArguments(arguments);
-        return hostBus->call(call, QDBus::BlockWithGui, 5000);
+        return callAndWait(*hostBus, call);
     }
     // The menu's layout as GetLayout returns it, children flattened: "id:label" or "id:-" for a
     // separator, disabled entries marked with "(off)", shortcuts appended after " ^".
@@ -185,6 +187,7 @@ protected:
 
     inline static const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
 
+    testing::StackWatchdog watchdog;  // first in, last out: it covers the whole test
     testing::TemporaryDirectory scratch;
     testing::PrivateBus bus;
     testing::FakeWatcherProcess watcher;
@@ -273,7 +276,7 @@ TEST_F(StatusNotifierItemBusTest, PublishesWhatEachHostShows) {
         QDBusMessage getAll = QDBusMessage::createMethodCall(
             item.serviceName(), itemPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
         getAll << itemInterface;
-        const QDBusMessage all = hostBus->call(getAll, QDBus::BlockWithGui, 5000);
+        const QDBusMessage all = callAndWait(*hostBus, getAll);
         ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage) << all.errorMessage().toStdString();
         const QVariantMap properties = qdbus_cast<QVariantMap>(all.arguments().value(0));
         for (const char* name : {"Id", "Menu", "IconPixmap", "ToolTip", "Status", "XAyatanaLabel"}) {
@@ -380,7 +383,7 @@ TEST_F(StatusNotifierItemBusTest, DISABLED_RegistersAgainWhenTheHostDropsIt) {
         QDBusMessage call = QDBusMessage::createMethodCall(testing::watcherService, testing::watcherPath,
                                                            testing::watcherService, QStringLiteral("DropItem"));
         call << item.serviceName();
-        ASSERT_EQ(hostBus->call(call, QDBus::BlockWithGui, 5000).type(), QDBusMessage::ReplyMessage);
+        ASSERT_EQ(callAndWait(*hostBus, call).type(), QDBusMessage::ReplyMessage);
         ASSERT_FALSE(registered(item.serviceName()));
         if (drop <= 3) {
             EXPECT_TRUE(waitUntil([&] { return registered(item.serviceName()); })) << "registered again, drop " << drop;
