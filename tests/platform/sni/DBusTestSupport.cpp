@@ -81,7 +81,7 @@ QDBusConnection PrivateBus::connect(const QString& name) const {
 }
 
 bool FakeWatcherProcess::start(const PrivateBus& bus, const std::filesystem::path& scratch, const std::string& hostName,
-                               const QDBusConnection& observer, bool hostRegistered) {
+                               const QDBusConnection& observer, bool hostRegistered, int refusals) {
     // The kernel names a process after the file it was started from, links included.
     const auto link = scratch / hostName;
     std::error_code ignored;
@@ -89,6 +89,7 @@ bool FakeWatcherProcess::start(const PrivateBus& bus, const std::filesystem::pat
     std::filesystem::create_symlink(HALVORN_FAKE_SNI_WATCHER, link);
     std::vector<std::string> arguments{link.string(), bus.address()};
     if (!hostRegistered) arguments.push_back("--no-host");
+    if (refusals > 0) arguments.push_back("--refuse=" + std::to_string(refusals));
     process_ = ChildProcess(arguments, {});
     return waitUntil([&] { return serviceOwned(observer, watcherService); });
 }

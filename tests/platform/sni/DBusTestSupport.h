@@ -33,11 +33,12 @@ private:
 };
 
 // The fake StatusNotifierWatcher, started under the process name `hostName` (what the item
-// reads from /proc to know its host). Without `hostRegistered` it says no host is there.
+// reads from /proc to know its host). Without `hostRegistered` it says no host is there until
+// one registers; it refuses the first `refusals` registrations.
 class FakeWatcherProcess {
 public:
     bool start(const PrivateBus& bus, const std::filesystem::path& scratch, const std::string& hostName,
-               const QDBusConnection& observer, bool hostRegistered = true);
+               const QDBusConnection& observer, bool hostRegistered = true, int refusals = 0);
     void stop() { process_.stop(); }
 
 private:
