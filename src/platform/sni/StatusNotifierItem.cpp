@@ -230,8 +230,9 @@ void StatusNotifierItem::checkHost() {
             // Most watchers announce the host when it comes; registering again covers one that
             // does not.
             retryLater("no host");
-        } else {
-            retryTimer_->stop();
+        } else if (!retryTimer_->isActive()) {
+            // A retry already due means the host dropped the item while this answer was on its
+            // way: the answer neither cancels the retry nor counts as a registration that held.
             settleTimer_->start(retries_.settleTime());
         }
     });
