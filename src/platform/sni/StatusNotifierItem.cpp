@@ -18,7 +18,8 @@
 
 namespace halvorn {
 
-Q_LOGGING_CATEGORY(trayLog, "halvorn.tray")
+// Retries are told at debug level, hidden unless asked for: a missing host is no fault of ours.
+Q_LOGGING_CATEGORY(trayLog, "halvorn.tray", QtInfoMsg)
 
 namespace {
 
@@ -55,10 +56,11 @@ bool answered(const QDBusMessage& reply) {
 
 }  // namespace
 
-StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
+StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent, std::chrono::milliseconds firstRetry)
     : StatusItem(parent),
       bus_(std::move(bus)),
-      serviceName_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid())) {
+      serviceName_(QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(::getpid())),
+      retries_(firstRetry) {
     sni::registerTypes();
     new StatusNotifierItemAdaptor(this);
     // Hosts load the picture asynchronously, and GNOME's extension drops a load that a newer
@@ -72,6 +74,12 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
         iconChangePending_ = false;
         announceIcon();
     });
+    retryTimer_ = new QTimer(this);
+    retryTimer_->setSingleShot(true);
+    connect(retryTimer_, &QTimer::timeout, this, [this] { registerWithWatcher(); });
+    settleTimer_ = new QTimer(this);
+    settleTimer_->setSingleShot(true);
+    connect(settleTimer_, &QTimer::timeout, this, [this] { retries_.reset(); });
     colorScheme_ = new DesktopColorScheme(bus_, this);
     // Only hosts whose bar follows the desktop draw anew when its scheme changes.
     connect(colorScheme_, &DesktopColorScheme::changed, this, [this] {
@@ -96,20 +104,13 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
         return;
     }
 
-    watcher_ = new QDBusServiceWatcher(
-        watcherService, bus_, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
-        this);
-    connect(watcher_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-        watcherPresent_ = true;
-        registerWithWatcher();
-    });
-    connect(watcher_, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
-        watcherPresent_ = false;
-        ++registration_;
-        setShown(false);
-    });
+    // A watcher may hand its name straight to a successor (a shell started with --replace): every
+    // change of owner is a new watcher to register with.
+    watcher_ = new QDBusServiceWatcher(watcherService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) { watcherOwnerChanged(newOwner); });
     bus_.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"), this,
-                 SLOT(checkHost()));
+                 SLOT(hostRegistered()));
     bus_.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierItemUnregistered"), this,
                  SLOT(itemUnregistered(QString)));
     requestName();
@@ -163,7 +164,22 @@ void StatusNotifierItem::checkWatcher() {
     });
 }
 
+void StatusNotifierItem::watcherOwnerChanged(const QString& newOwner) {
+    retryTimer_->stop();
+    settleTimer_->stop();
+    retries_.reset();
+    if (newOwner.isEmpty()) {
+        watcherPresent_ = false;
+        ++registration_;
+        setShown(false);
+        return;
+    }
+    watcherPresent_ = true;
+    registerWithWatcher();
+}
+
 void StatusNotifierItem::registerWithWatcher() {
+    retryTimer_->stop();
     if (!nameOwned_ || !watcherPresent_) return;
     const int attempt = ++registration_;
     // The host is whoever owns the watcher's name; its profile is applied before registering,
@@ -181,10 +197,15 @@ void StatusNotifierItem::registerWithWatcher() {
         whenAnswered(call, [this, attempt](const QDBusMessage& reply) {
             if (attempt != registration_) return;
             if (reply.type() != QDBusMessage::ReplyMessage) {
-                qCWarning(trayLog) << "the tray watcher refused the item:" << reply.errorMessage();
+                // Plasma's watcher owns its name before its object is there and takes the item a
+                // moment later. Said once per spell of refusals: the retries may go on for long.
+                if (!refused_) qCWarning(trayLog) << "the tray watcher refused the item:" << reply.errorMessage();
+                refused_ = true;
                 setShown(false);
+                retryLater("refused");
                 return;
             }
+            refused_ = false;
             // The host now sets the item up and loads its picture; once that is done it is told
             // once more, which also heals a load the host lost while setting up.
             iconSignalTimer_->start();
@@ -205,24 +226,35 @@ void StatusNotifierItem::checkHost() {
         // Only a watcher that says so has no host; one that cannot tell is trusted to have one.
         const bool noHost = answered(reply) && !reply.arguments().first().value<QDBusVariant>().variant().toBool();
         setShown(!noHost);
+        if (noHost) {
+            // Most watchers announce the host when it comes; registering again covers one that
+            // does not.
+            retryLater("no host");
+        } else if (!retryTimer_->isActive()) {
+            // A retry already due means the host dropped the item while this answer was on its
+            // way: the answer neither cancels the retry nor counts as a registration that held.
+            settleTimer_->start(retries_.settleTime());
+        }
     });
 }
 
+void StatusNotifierItem::hostRegistered() { registerWithWatcher(); }
+
 // A host that fails while taking the item drops it and says so (GNOME's extension does when the
-// item appears while it scans the bus at its start); the item then registers again, a few times
-// a minute at most, so a host that keeps refusing it is not flooded.
+// item appears while it scans the bus at its start); the item then registers again, waiting longer
+// each time the host drops it soon after taking it.
 void StatusNotifierItem::itemUnregistered(const QString& service) {
     const bool ours = service == serviceName_ || service.startsWith(bus_.baseService() + QLatin1Char('@'));
     if (!ours || !watcherPresent_ || !nameOwned_) return;
-    if (!lastRecovery_.isValid() || lastRecovery_.elapsed() > 60000) {
-        lastRecovery_.start();
-        recoveries_ = 0;
-    }
-    if (++recoveries_ > 3) {
-        qCWarning(trayLog) << "the tray host keeps dropping the item";
-        return;
-    }
-    QTimer::singleShot(iconSignalInterval, this, [this] { registerWithWatcher(); });
+    retryLater("dropped");
+}
+
+void StatusNotifierItem::retryLater(const char* why) {
+    settleTimer_->stop();
+    if (retryTimer_->isActive()) return;
+    const auto wait = retries_.next();
+    qCDebug(trayLog) << "registering the item again in" << wait.count() << "ms:" << why;
+    retryTimer_->start(wait);
 }
 
 void StatusNotifierItem::setShown(bool shown) {

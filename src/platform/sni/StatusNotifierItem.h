@@ -1,15 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
 #include <QDBusConnection>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 
 #include "StatusItem.h"
 #include "sni/HostProfile.h"
+#include "sni/RetrySchedule.h"
 #include "sni/SniTypes.h"
 
 class QDBusServiceWatcher;
@@ -22,15 +23,18 @@ class DBusMenuExporter;
 class DesktopColorScheme;
 
 // Our own org.kde.StatusNotifierItem on the session bus, with its quick menu exported over
-// com.canonical.dbusmenu. It registers with the StatusNotifierWatcher, and again whenever a
-// watcher appears later, and knows its host by the process that owns the watcher's name; what it
-// publishes follows that host's profile. Every bus call is asynchronous: a stalled bus delays
-// the item but never the program.
+// com.canonical.dbusmenu. It registers with the StatusNotifierWatcher and keeps at it: at once
+// when the watcher's name gets a new owner or a host registers, and on a growing schedule while
+// the watcher refuses it, has no host, or the host drops it. It knows its host by the process
+// that owns the watcher's name; what it publishes follows that host's profile. Every bus call is
+// asynchronous: a stalled bus delays the item but never the program.
 class StatusNotifierItem final : public StatusItem {
     Q_OBJECT
 
 public:
-    explicit StatusNotifierItem(QDBusConnection bus, QObject* parent = nullptr);
+    // `firstRetry`: the first wait of the registration's retry schedule.
+    explicit StatusNotifierItem(QDBusConnection bus, QObject* parent = nullptr,
+                                std::chrono::milliseconds firstRetry = RetrySchedule::defaultFirst);
     ~StatusNotifierItem() override;
 
     void setPictures(const ScaledPicture& wide, const ScaledPicture& square) override;
@@ -74,13 +78,17 @@ signals:
     void newLabel(const QString& label, const QString& guide);
 
 private slots:
-    void checkHost();
+    void hostRegistered();
     void itemUnregistered(const QString& service);
 
 private:
     void requestName();
     void checkWatcher();
     void registerWithWatcher();
+    void checkHost();
+    void watcherOwnerChanged(const QString& newOwner);
+    // Registers again once the schedule's next wait has passed, unless a retry is already due.
+    void retryLater(const char* why);
     void setShown(bool shown);
     void applyProfile(const HostProfile& profile);
     void republish();
@@ -98,6 +106,7 @@ private:
     bool watcherPresent_ = false;
     bool shown_ = false;
     bool answered_ = false;
+    bool refused_ = false;  // the last registration was refused
     int registration_ = 0;  // bumped per attempt, so a late answer to an old one is ignored
     HostProfile profile_;
     QString hostProcessName_;
@@ -108,8 +117,9 @@ private:
     std::pair<QString, QString> publishedToolTip_;  // title and text as the host last heard of them
     QTimer* iconSignalTimer_ = nullptr;
     bool iconChangePending_ = false;
-    QElapsedTimer lastRecovery_;
-    int recoveries_ = 0;
+    RetrySchedule retries_;
+    QTimer* retryTimer_ = nullptr;
+    QTimer* settleTimer_ = nullptr;  // resets the schedule once a registration has held
     QString label_;
     StatusMenu programMenu_;
     QString iconName_;

@@ -8,7 +8,10 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace halvorn::testing {
 
@@ -78,7 +81,7 @@ QDBusConnection PrivateBus::connect(const QString& name) const {
 }
 
 bool FakeWatcherProcess::start(const PrivateBus& bus, const std::filesystem::path& scratch, const std::string& hostName,
-                               const QDBusConnection& observer, bool hostRegistered) {
+                               const QDBusConnection& observer, bool hostRegistered, int refusals) {
     // The kernel names a process after the file it was started from, links included.
     const auto link = scratch / hostName;
     std::error_code ignored;
@@ -86,8 +89,22 @@ bool FakeWatcherProcess::start(const PrivateBus& bus, const std::filesystem::pat
     std::filesystem::create_symlink(HALVORN_FAKE_SNI_WATCHER, link);
     std::vector<std::string> arguments{link.string(), bus.address()};
     if (!hostRegistered) arguments.push_back("--no-host");
+    if (refusals > 0) arguments.push_back("--refuse=" + std::to_string(refusals));
     process_ = ChildProcess(arguments, {});
     return waitUntil([&] { return serviceOwned(observer, watcherService); });
+}
+
+QDBusMessage callAndWait(const QDBusConnection& bus, const QDBusMessage& call, std::chrono::milliseconds limit) {
+    // The watcher checks for the reply and listens for it under one lock, and tells of a reply
+    // that came first through the event loop: no reply goes unnoticed.
+    QDBusPendingCallWatcher pending(bus.asyncCall(call, static_cast<int>(limit.count())));
+    QEventLoop loop;
+    QObject::connect(&pending, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    // The bus library ends the call with an error at the limit; this is the margin past it.
+    QTimer::singleShot(limit + std::chrono::seconds(5), &loop, &QEventLoop::quit);
+    if (!pending.isFinished()) loop.exec();
+    if (!pending.isFinished()) return call.createErrorReply(QDBusError::Timeout, QStringLiteral("no reply"));
+    return pending.reply();
 }
 
 QVariant getProperty(const QDBusConnection& bus, const QString& service, const QString& path, const QString& interface,
@@ -95,7 +112,7 @@ QVariant getProperty(const QDBusConnection& bus, const QString& service, const Q
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                        QStringLiteral("Get"));
     call << interface << name;
-    const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, 5000);
+    const QDBusMessage reply = callAndWait(bus, call);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
     return reply.arguments().first().value<QDBusVariant>().variant();
 }

@@ -33,11 +33,12 @@ private:
 };
 
 // The fake StatusNotifierWatcher, started under the process name `hostName` (what the item
-// reads from /proc to know its host). Without `hostRegistered` it says no host is there.
+// reads from /proc to know its host). Without `hostRegistered` it says no host is there until
+// one registers; it refuses the first `refusals` registrations.
 class FakeWatcherProcess {
 public:
     bool start(const PrivateBus& bus, const std::filesystem::path& scratch, const std::string& hostName,
-               const QDBusConnection& observer, bool hostRegistered = true);
+               const QDBusConnection& observer, bool hostRegistered = true, int refusals = 0);
     void stop() { process_.stop(); }
 
 private:
@@ -49,8 +50,14 @@ inline const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 inline const QString itemPath = QStringLiteral("/StatusNotifierItem");
 inline const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 
-// Reads a property with org.freedesktop.DBus.Properties.Get, as a host does; the event loop
-// runs meanwhile, so the object may live in this process. Invalid on an error reply.
+// Sends `call` and runs the event loop until its reply is in (an error reply once `limit` has
+// passed), so the object called may live in this process. QDBusConnection::call with
+// QDBus::BlockWithGui is no substitute: about once in 170,000 calls it misses a reply that comes
+// in just as it starts to wait, and waits for ever, its time limit included.
+QDBusMessage callAndWait(const QDBusConnection& bus, const QDBusMessage& call,
+                         std::chrono::milliseconds limit = std::chrono::seconds(5));
+// Reads a property with org.freedesktop.DBus.Properties.Get, as a host does, with callAndWait.
+// Invalid on an error reply.
 QVariant getProperty(const QDBusConnection& bus, const QString& service, const QString& path, const QString& interface,
                      const QString& name);
 // What the watcher on `bus` lists as registered items (empty without a watcher).

@@ -15,6 +15,7 @@
 
 #include "DBusTestSupport.h"
 #include "PopoverWindow.h"
+#include "StackWatchdog.h"
 #include "StatusBarController.h"
 #include "StoreHarness.h"
 #include "TemporaryDirectory.h"
@@ -27,6 +28,7 @@
 namespace halvorn {
 namespace {
 
+using testing::callAndWait;
 using testing::getProperty;
 using testing::itemInterface;
 using testing::itemPath;
@@ -149,7 +151,7 @@ protected:
         QDBusMessage call = QDBusMessage::createMethodCall(service, QString::fromLatin1(StatusNotifierItem::menuPath),
                                                            menuInterface, QString::fromLatin1(method));
         call.setArguments(arguments);
-        return hostBus->call(call, QDBus::BlockWithGui, 5000);
+        return callAndWait(*hostBus, call);
     }
     // The menu's layout as GetLayout returns it, children flattened: "id:label" or "id:-" for a
     // separator, disabled entries marked with "(off)", shortcuts appended after " ^".
@@ -183,8 +185,23 @@ protected:
         callMenu(service, "Event", {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QString())), 0u});
     }
 
+    // What the watcher on the bus counts as registrations, refused ones included; -1 without one.
+    int registrationAttempts() {
+        const QVariant value = getProperty(*hostBus, testing::watcherService, testing::watcherPath,
+                                           testing::watcherService, "RegistrationAttempts");
+        return value.isValid() ? value.toInt() : -1;
+    }
+    // Drops the item as a host that failed to take it does.
+    void dropItem(const QString& service) {
+        QDBusMessage call = QDBusMessage::createMethodCall(testing::watcherService, testing::watcherPath,
+                                                           testing::watcherService, QStringLiteral("DropItem"));
+        call << service;
+        ASSERT_EQ(callAndWait(*hostBus, call).type(), QDBusMessage::ReplyMessage);
+    }
+
     inline static const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
 
+    testing::StackWatchdog watchdog;  // first in, last out: it covers the whole test
     testing::TemporaryDirectory scratch;
     testing::PrivateBus bus;
     testing::FakeWatcherProcess watcher;
@@ -273,7 +290,7 @@ TEST_F(StatusNotifierItemBusTest, PublishesWhatEachHostShows) {
         QDBusMessage getAll = QDBusMessage::createMethodCall(
             item.serviceName(), itemPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
         getAll << itemInterface;
-        const QDBusMessage all = hostBus->call(getAll, QDBus::BlockWithGui, 5000);
+        const QDBusMessage all = callAndWait(*hostBus, getAll);
         ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage) << all.errorMessage().toStdString();
         const QVariantMap properties = qdbus_cast<QVariantMap>(all.arguments().value(0));
         for (const char* name : {"Id", "Menu", "IconPixmap", "ToolTip", "Status", "XAyatanaLabel"}) {
@@ -370,24 +387,71 @@ TEST_F(StatusNotifierItemBusTest, RegistersAgainWhenAWatcherAppearsOrRestarts) {
     EXPECT_EQ(sizesOf(pixmapsOf(itemProperty(item.serviceName(), "IconPixmap"))), (QList<QSize>{{69, 22}, {138, 44}}));
 }
 
-// Disabled: once hung until the 600 s limit under the sanitizers on a busy machine; run it with
-// --gtest_also_run_disabled_tests until the wait it hangs in is found.
-TEST_F(StatusNotifierItemBusTest, DISABLED_RegistersAgainWhenTheHostDropsIt) {
+// A host that fails while taking the item drops it; the item registers again each time, waiting
+// twice as long as before while the host keeps dropping it soon after taking it, and never gives
+// up. A busy machine only makes the waits longer; Qt's coarse timers may fire 5% early.
+TEST_F(StatusNotifierItemBusTest, RegistersAgainWhenTheHostDropsIt) {
+    using namespace std::chrono;
     ASSERT_TRUE(startWatcher("gnome-shell"));
-    StatusNotifierItem item(*itemBus);
-    ASSERT_TRUE(waitUntil([&] { return registered(item.serviceName()); }));
-    for (int drop = 1; drop <= 4; ++drop) {
-        QDBusMessage call = QDBusMessage::createMethodCall(testing::watcherService, testing::watcherPath,
-                                                           testing::watcherService, QStringLiteral("DropItem"));
-        call << item.serviceName();
-        ASSERT_EQ(hostBus->call(call, QDBus::BlockWithGui, 5000).type(), QDBusMessage::ReplyMessage);
-        ASSERT_FALSE(registered(item.serviceName()));
-        if (drop <= 3) {
-            EXPECT_TRUE(waitUntil([&] { return registered(item.serviceName()); })) << "registered again, drop " << drop;
-        } else {
-            EXPECT_FALSE(waitUntil([&] { return registered(item.serviceName()); }, std::chrono::seconds(3)))
-                << "a host that keeps dropping it is left alone for a while";
-        }
+    constexpr milliseconds first(100);
+    StatusNotifierItem item(*itemBus, nullptr, first);
+    ASSERT_TRUE(waitUntil([&] { return registered(item.serviceName()) && item.isShown(); }));
+    milliseconds interval = first;
+    for (int drop = 1; drop <= 5; ++drop, interval *= 2) {
+        SCOPED_TRACE(drop);
+        const auto dropped = steady_clock::now();
+        dropItem(item.serviceName());
+        ASSERT_TRUE(waitUntil([&] { return registered(item.serviceName()); })) << "registered again";
+        EXPECT_GE(duration_cast<milliseconds>(steady_clock::now() - dropped).count(), interval.count() * 9 / 10)
+            << "not before its interval";
+    }
+    EXPECT_EQ(registrationAttempts(), 6) << "once per drop, not more";
+}
+
+// Plasma's watcher owns its name before its session daemon has put its object up, and refuses
+// the registration until then.
+TEST_F(StatusNotifierItemBusTest, ARefusedRegistrationIsTriedAgainAfterAGrowingWait) {
+    using namespace std::chrono;
+    ASSERT_TRUE(watcher.start(bus, scratch.path(), "plasmashell", *hostBus, true, 2));
+    const auto started = steady_clock::now();
+    StatusNotifierItem item(*itemBus, nullptr, milliseconds(100));
+    std::vector<bool> shown;
+    QObject::connect(&item, &StatusNotifierItem::shownChanged, [&](bool v) { shown.push_back(v); });
+    ASSERT_TRUE(waitUntil([&] { return registered(item.serviceName()) && item.isShown(); }));
+    EXPECT_GE(duration_cast<milliseconds>(steady_clock::now() - started).count(), (100 + 200) * 9 / 10)
+        << "two refusals: waits of 100 and 200 ms";
+    EXPECT_EQ(registrationAttempts(), 3);
+    EXPECT_EQ(shown, (std::vector<bool>{false, true})) << "the fallback shows it meanwhile";
+}
+
+// With a wait far longer than the test, only the watcher's own news can bring the item back.
+TEST_F(StatusNotifierItemBusTest, RegistersAtOnceWhenAHostRegistersOrTheWatcherChangesHands) {
+    constexpr std::chrono::minutes never(10);
+    {
+        SCOPED_TRACE("no host, then a host");
+        ASSERT_TRUE(watcher.start(bus, scratch.path(), "xfce4-panel", *hostBus, false));
+        StatusNotifierItem item(*itemBus, nullptr, never);
+        std::vector<bool> shown;
+        QObject::connect(&item, &StatusNotifierItem::shownChanged, [&](bool v) { shown.push_back(v); });
+        ASSERT_TRUE(waitUntil([&] { return registered(item.serviceName()) && shown.size() == 1; }));
+        EXPECT_EQ(registrationAttempts(), 1);
+        QDBusMessage host =
+            QDBusMessage::createMethodCall(testing::watcherService, testing::watcherPath, testing::watcherService,
+                                           QStringLiteral("RegisterStatusNotifierHost"));
+        host << QStringLiteral("org.kde.StatusNotifierHost-1");
+        ASSERT_EQ(callAndWait(*hostBus, host).type(), QDBusMessage::ReplyMessage);
+        EXPECT_TRUE(waitUntil([&] { return item.isShown() && registrationAttempts() == 2; }));
+        EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+        watcher.stop();
+    }
+    {
+        SCOPED_TRACE("a refusing watcher, then a new one");
+        ASSERT_TRUE(watcher.start(bus, scratch.path(), "plasmashell", *hostBus, true, 1000));
+        StatusNotifierItem item(*itemBus, nullptr, never);
+        ASSERT_TRUE(waitUntil([&] { return registrationAttempts() == 1; }));
+        watcher.stop();
+        ASSERT_TRUE(startWatcher("plasmashell"));
+        EXPECT_TRUE(waitUntil([&] { return registered(item.serviceName()) && item.isShown(); }));
     }
 }
 
