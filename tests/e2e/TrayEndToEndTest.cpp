@@ -332,13 +332,7 @@ protected:
         const QImage before = testing::screenshot(display);
 
         startHalvorn();
-        const QString ours = QStringLiteral("StatusNotifierItem-%1-").arg(halvorn->pid());
-        const bool registered = waitUntil(
-            [&] {
-                const QStringList items = testing::registeredItems(*observer);
-                return std::any_of(items.begin(), items.end(), [&](const QString& i) { return i.contains(ours); });
-            },
-            30s);
+        const bool registered = waitUntil([&] { return testing::itemRegistered(*observer, itemService()); }, 30s);
         if (!registered) {
             ADD_FAILURE() << "the item did not register with the panel's watcher: "
                           << testing::registeredItems(*observer).join(", ").toStdString();
@@ -721,13 +715,7 @@ TEST_F(WaybarEndToEndTest, ShowsTheWidePictureWithLightTextsWithoutX) {
     environment["HOME"] = home.string();
     environment["XDG_CONFIG_HOME"] = (home / ".config").string();
     startHalvorn({"/usr/bin/env", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", HALVORN_EXECUTABLE}, environment);
-    const QString ours = QStringLiteral("StatusNotifierItem-%1-").arg(halvorn->pid());
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QStringList items = testing::registeredItems(*observer);
-            return std::any_of(items.begin(), items.end(), [&](const QString& i) { return i.contains(ours); });
-        },
-        60s))
+    ASSERT_TRUE(waitUntil([&] { return testing::itemRegistered(*observer, itemService()); }, 60s))
         << "the item registers; see " << logFile("halvorn");
 
     // The wide picture: much wider than the bar is high, with light texts on the dark bar.

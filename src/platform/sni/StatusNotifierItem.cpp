@@ -193,7 +193,10 @@ void StatusNotifierItem::registerWithWatcher() {
 
         QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
                                                            QStringLiteral("RegisterStatusNotifierItem"));
-        call << serviceName_;
+        // By path, not by name: the watcher takes our unique name from the call. GNOME's extension
+        // watches a registered well-known name, and that watch's first report resets the
+        // properties it had just read and then fails to read them again, dropping the item.
+        call << itemPath;
         whenAnswered(call, [this, attempt](const QDBusMessage& reply) {
             if (attempt != registration_) return;
             if (reply.type() != QDBusMessage::ReplyMessage) {
@@ -244,7 +247,9 @@ void StatusNotifierItem::hostRegistered() { registerWithWatcher(); }
 // item appears while it scans the bus at its start); the item then registers again, waiting longer
 // each time the host drops it soon after taking it.
 void StatusNotifierItem::itemUnregistered(const QString& service) {
-    const bool ours = service == serviceName_ || service.startsWith(bus_.baseService() + QLatin1Char('@'));
+    // Watchers name an item registered by its path "<unique name>/<path>"; GNOME's "<unique name>@<path>".
+    const bool ours = service == serviceName_ || service == bus_.baseService() + itemPath ||
+                      service.startsWith(bus_.baseService() + QLatin1Char('@'));
     if (!ours || !watcherPresent_ || !nameOwned_) return;
     retryLater("dropped");
 }

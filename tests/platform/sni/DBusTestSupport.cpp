@@ -128,6 +128,21 @@ QStringList registeredItems(const QDBusConnection& bus) {
     return value.toStringList();
 }
 
+QString itemEntry(const QDBusConnection& bus, const QString& service) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+    call << service;
+    const QDBusMessage reply = callAndWait(bus, call);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().first().toString() + itemPath;
+}
+
+bool itemRegistered(const QDBusConnection& bus, const QString& service) {
+    const QString entry = itemEntry(bus, service);
+    return !entry.isEmpty() && registeredItems(bus).contains(entry);
+}
+
 bool serviceOwned(const QDBusConnection& bus, const QString& service) {
     return bus.interface() && bus.interface()->isServiceRegistered(service).value();
 }

@@ -62,6 +62,11 @@ QVariant getProperty(const QDBusConnection& bus, const QString& service, const Q
                      const QString& name);
 // What the watcher on `bus` lists as registered items (empty without a watcher).
 QStringList registeredItems(const QDBusConnection& bus);
+// The watcher's entry of the item that owns `service`: the owner's unique name and the item's
+// path, as a watcher lists an item that registered by its path. Empty while nobody owns it.
+QString itemEntry(const QDBusConnection& bus, const QString& service);
+// Whether the watcher lists the item that owns `service`.
+bool itemRegistered(const QDBusConnection& bus, const QString& service);
 bool serviceOwned(const QDBusConnection& bus, const QString& service);
 
 }  // namespace halvorn::testing

@@ -128,7 +128,7 @@ protected:
     bool startWatcher(const std::string& processName) {
         return watcher.start(bus, scratch.path(), processName, *hostBus);
     }
-    bool registered(const QString& service) { return testing::registeredItems(*hostBus).contains(service); }
+    bool registered(const QString& service) { return testing::itemRegistered(*hostBus, service); }
     QVariant itemProperty(const QString& service, const char* name) {
         return getProperty(*hostBus, service, itemPath, itemInterface, QString::fromLatin1(name));
     }
@@ -195,7 +195,7 @@ protected:
     void dropItem(const QString& service) {
         QDBusMessage call = QDBusMessage::createMethodCall(testing::watcherService, testing::watcherPath,
                                                            testing::watcherService, QStringLiteral("DropItem"));
-        call << service;
+        call << testing::itemEntry(*hostBus, service);
         ASSERT_EQ(callAndWait(*hostBus, call).type(), QDBusMessage::ReplyMessage);
     }
 
