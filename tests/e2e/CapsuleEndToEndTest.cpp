@@ -177,6 +177,14 @@ systray_padding = 4 2 4
         EXPECT_TRUE(appeared) << "the capsule shows";
         // The console opens at every launch; minimised, so the capsule is judged against the
         // windows and the desktop around it.
+        if (const std::optional<bool> gone = minimiseConsole()) {
+            EXPECT_TRUE(*gone) << "the console goes out of the way";
+        }
+        return shown.value_or(WindowInfo{});
+    }
+
+    // Minimises the console once it shows; whether it went, or nothing when it never showed.
+    std::optional<bool> minimiseConsole() {
         const auto console = [&]() -> std::optional<WindowInfo> {
             for (const auto& w : testing::listWindows(display)) {
                 if (w.viewable && w.pid == static_cast<uint32_t>(halvorn->pid()) &&
@@ -185,11 +193,9 @@ systray_padding = 4 2 4
             }
             return std::nullopt;
         };
-        if (waitUntil([&] { return console().has_value(); }, 30s)) {
-            testing::xdotool(display, {"windowminimize", std::to_string(console()->id)});
-            EXPECT_TRUE(waitUntil([&] { return !console().has_value(); }, 30s)) << "the console goes out of the way";
-        }
-        return shown.value_or(WindowInfo{});
+        if (!waitUntil([&] { return console().has_value(); }, 30s)) return std::nullopt;
+        testing::xdotool(display, {"windowminimize", std::to_string(console()->id)});
+        return waitUntil([&] { return !console().has_value(); }, 30s);
     }
 
     // The capsule's corner pixel against the window below: the same colour (light), not a box.
@@ -457,18 +463,7 @@ TEST_P(CapsuleEndToEndTest, PopoverShowsItsEdgeOverAWhiteWindow) {
     startHalvorn({HALVORN_EXECUTABLE}, programEnvironment());
     ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 30s)) << "the tray icon is embedded in tint2";
     // The console opens at every launch: out of the way first.
-    const auto console = [&]() -> std::optional<WindowInfo> {
-        for (const auto& w : testing::listWindows(display)) {
-            if (w.viewable && w.pid == static_cast<uint32_t>(halvorn->pid()) &&
-                w.name == QStringLiteral("Halvorn 控制台"))
-                return w;
-        }
-        return std::nullopt;
-    };
-    if (waitUntil([&] { return console().has_value(); }, 30s)) {
-        testing::xdotool(display, {"windowminimize", std::to_string(console()->id)});
-        waitUntil([&] { return !console().has_value(); }, 30s);
-    }
+    minimiseConsole();
     const QMargins margins = GetParam() ? popoverShadowMargins() : QMargins();
     const QSize windowSize = QSize(352, 488).grownBy(margins);
     const auto popover = [&]() -> std::optional<WindowInfo> {
