@@ -182,6 +182,16 @@ uint32_t activeWindow(const std::string& display) {
     return active;
 }
 
+uint32_t selectionOwner(const std::string& display, const std::string& selection) {
+    Connection connection(display);
+    if (!connection.ok()) return 0;
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+        connection.c, xcb_get_selection_owner(connection.c, atom(connection.c, selection.c_str())), nullptr);
+    const uint32_t owner = reply ? reply->owner : 0;
+    std::free(reply);
+    return owner;
+}
+
 bool xdotool(const std::string& display, const std::vector<std::string>& arguments) {
     static int runs = 0;
     const auto scratch = std::filesystem::temp_directory_path() /

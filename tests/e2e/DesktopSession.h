@@ -50,6 +50,8 @@ std::vector<WindowInfo> listWindows(const std::string& display);
 QImage screenshot(const std::string& display);
 // The window the window manager says is active (_NET_ACTIVE_WINDOW), 0 for none.
 uint32_t activeWindow(const std::string& display);
+// The window that owns the X selection `selection` (as "_NET_SYSTEM_TRAY_S0"), 0 for none.
+uint32_t selectionOwner(const std::string& display, const std::string& selection);
 // Runs xdotool with `arguments` on `display`; true when it succeeded.
 bool xdotool(const std::string& display, const std::vector<std::string>& arguments);
 void click(const std::string& display, QPoint at, int button);

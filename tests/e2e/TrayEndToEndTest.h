@@ -16,8 +16,10 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,6 +58,20 @@ inline int lightPixels(const QImage& shot, QRect area) {
         }
     }
     return count;
+}
+
+// The bounding box of the ring's arc in `area`: the quota's green (ample, as the tests' history
+// leaves it), not the grey of its track or of a placeholder.
+inline QRect ringArea(const QImage& shot, QRect area) {
+    QRect ring;
+    area = area.intersected(shot.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = QColor::fromRgb(shot.pixel(x, y));
+            if (c.green() > 120 && c.green() > c.red() + 60) ring |= QRect(x, y, 1, 1);
+        }
+    }
+    return ring;
 }
 
 class TrayEndToEndTest : public testing::DesktopTest {
@@ -105,6 +121,21 @@ protected:
             EXPECT_GE(text.ratio, legibleContrast) << "the texts " << text.colour.name().toStdString() << " on the bar "
                                                    << background.name().toStdString();
         }
+    }
+
+    // A tray host restarted while the program runs (a crash, an update, a new configuration)
+    // shows the item again within 5 s of being there: `hostThere` tells when it is (its watcher's
+    // name or its tray selection owned), `shown` when it has the item again. The time between the
+    // two is kept beside the screenshots ("<prefix>-return.txt").
+    void expectItemBack(const std::function<bool()>& hostThere, const std::function<bool()>& shown) {
+        ASSERT_TRUE(waitUntil(hostThere, 90s)) << "the host starts again";
+        QElapsedTimer clock;
+        clock.start();
+        const bool back = waitUntil(shown, 60s);
+        const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+        std::ofstream(artefact("return.txt")) << prefix << ": the item back " << seconds << " s after the host\n";
+        ASSERT_TRUE(back) << "the item comes back to the restarted host";
+        EXPECT_LE(seconds, 5.0) << "the item comes back within 5 s";
     }
 
     void SetUp() override {

@@ -54,6 +54,17 @@ protected:
             << "waybar runs no tray watcher; see " << logFile("waybar");
     }
 
+    // The program as a user starts it: no X display, no platform asked for; returns once its item
+    // has registered.
+    void startProgramWithoutX() {
+        auto environment = waylandEnvironment();
+        environment["HOME"] = home.string();
+        environment["XDG_CONFIG_HOME"] = (home / ".config").string();
+        startHalvorn({"/usr/bin/env", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", HALVORN_EXECUTABLE}, environment);
+        ASSERT_TRUE(waitUntil([&] { return testing::itemRegistered(*observer, itemService()); }, 60s))
+            << "the item registers; see " << logFile("halvorn");
+    }
+
     // A screenshot of the whole output, taken by grim as the desktop's user.
     QImage grab(const std::string& name) {
         const auto file = desktopHome / (name + ".png");
@@ -108,13 +119,7 @@ TEST_F(WaybarEndToEndTest, ShowsTheWidePictureWithLightTextsWithoutX) {
     QImage before;
     ASSERT_TRUE(waitUntil([&] { return !(before = grab("before")).isNull(); }, 30s)) << "grim takes no screenshot";
 
-    // As a user starts it: no X display, no platform asked for.
-    auto environment = waylandEnvironment();
-    environment["HOME"] = home.string();
-    environment["XDG_CONFIG_HOME"] = (home / ".config").string();
-    startHalvorn({"/usr/bin/env", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", HALVORN_EXECUTABLE}, environment);
-    ASSERT_TRUE(waitUntil([&] { return testing::itemRegistered(*observer, itemService()); }, 60s))
-        << "the item registers; see " << logFile("halvorn");
+    ASSERT_NO_FATAL_FAILURE(startProgramWithoutX());
 
     // The wide picture: much wider than the bar is high, with light texts on the dark bar.
     const QRect bar(0, 0, before.width(), 30);
@@ -220,6 +225,36 @@ TEST_F(WaybarEndToEndTest, CustomModuleShowsTheFiguresBesideTheTrayItem) {
         60s))
         << "the tray item appears beside the module, which keeps its figures";
     save("bar", shot.copy(QRect(0, 0, shot.width(), 40)));
+}
+
+// Waybar restarted while the program runs (a crash, an update, a new configuration): its tray
+// runs a new watcher, with which the item registers again at once, and shows the item.
+TEST_F(WaybarEndToEndTest, ARestartedBarShowsTheItemAgain) {
+    prefix = "waybar-restart";
+    desktopHome = scratch.path() / "desktop";
+    ASSERT_NO_FATAL_FAILURE(startBar(R"({"layer": "top", "position": "top", "height": 30, "modules-right": ["tray"],
+ "tray": {"icon-size": 22, "spacing": 8}})",
+                                     ""));
+    ASSERT_NO_FATAL_FAILURE(startProgramWithoutX());
+
+    hosts.back()->stop();
+    ASSERT_TRUE(waitUntil([&] { return !testing::serviceOwned(*observer, testing::watcherService); }, 30s))
+        << "the bar's tray is gone";
+    startHost(asDesktopUser({"/usr/bin/waybar"}), waylandEnvironment(), "waybar-again");
+    expectItemBack([&] { return testing::serviceOwned(*observer, testing::watcherService); },
+                   [&] { return testing::itemRegistered(*observer, itemService()); });
+
+    QImage shot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shot = grab("item");
+            const QRect ring = ringArea(shot, QRect(0, 0, shot.width(), 30));
+            return ring.width() >= 8 && ring.height() >= 8;
+        },
+        30s))
+        << "the new bar draws the ring";
+    save("bar", shot.copy(QRect(0, 0, shot.width(), 40)));
+    EXPECT_FALSE(halvorn->finished());
 }
 
 }  // namespace

@@ -6,10 +6,10 @@ namespace {
 // The XFCE panel's status tray is a StatusNotifierItem host and runs its own watcher.
 class XfceEndToEndTest : public TrayEndToEndTest {
 protected:
-    // The panel with only its status tray, then the program. Returns where the panel draws the
-    // item, or an empty area after a failure.
-    QRect startPanelAndProgram() {
-        prefix = "xfce";
+    // The panel with only its status tray, then the program; `name` names the logs and screenshots.
+    // Returns where the panel draws the item, or an empty area after a failure.
+    QRect startPanelAndProgram(const std::string& name = "xfce") {
+        prefix = name;
         // Written before the panel starts: without it the panel asks how to set itself up.
         writeFile(home / ".config/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml",
                   R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -126,6 +126,36 @@ TEST_F(XfceEndToEndTest, RightClickShowsTheExportedMenu) {
     testing::xdotool(display, {"key", "--delay", "150", "Up", "Return"});
     ASSERT_TRUE(waitUntil([&] { return halvorn->finished(); }, 20s)) << "the quit item ends the program";
     EXPECT_EQ(halvorn->exitStatus(), 0);
+}
+
+// The panel restarted as its own menu does it (`xfce4-panel --restart`): the new panel's status
+// tray runs a new watcher, with which the item registers again at once, and draws it.
+TEST_F(XfceEndToEndTest, ARestartedPanelShowsTheItemAgain) {
+    ASSERT_TRUE(startPanelAndProgram("xfce-restart").isValid());
+    const auto watcherOwner = [&] { return observer->interface()->serviceOwner(testing::watcherService).value(); };
+    const QString firstWatcher = watcherOwner();
+
+    const testing::ProgramResult restart =
+        testing::runProgram("/usr/bin/xfce4-panel", {"--restart"}, environment(), scratch.path() / "restart");
+    ASSERT_EQ(restart.exitStatus, 0) << restart.err;
+    expectItemBack(
+        [&] {
+            const QString owner = watcherOwner();
+            return !owner.isEmpty() && owner != firstWatcher;
+        },
+        [&] { return testing::itemRegistered(*observer, itemService()); });
+
+    QImage shot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shot = testing::screenshot(display);
+            const QRect ring = ringArea(shot, QRect(0, 0, shot.width(), 30));
+            return ring.width() >= 8 && ring.height() >= 8;
+        },
+        30s))
+        << "the new panel draws the ring";
+    save("panel", shot.copy(QRect(0, 0, shot.width(), 70)));
+    EXPECT_FALSE(halvorn->finished());
 }
 
 }  // namespace
