@@ -25,6 +25,7 @@ packages=(
   at-spi2-core  # the accessibility bus a screen reader reads
   time faketime  # the benchmarks: a child's peak memory, a pinned clock
   strace  # the status benchmark: which files a run opens
+  zsh fish  # the shell completions, as those shells take them
 )
 
 case "${1:-test}" in

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace halvorn {
@@ -10,18 +12,12 @@ enum class CommandLineMode { interactive, headlessDump, version, help, status };
 // "--dump-json" anywhere wins (case-sensitive, whole argument); otherwise the first "--version",
 // "--help" or "--status" decides; every other argument is ignored here (the status mode reads its
 // own options). arguments[0] is the program name.
-inline CommandLineMode commandLineMode(std::span<char* const> arguments) {
-    CommandLineMode mode = CommandLineMode::interactive;
-    for (size_t index = 1; index < arguments.size(); ++index) {
-        if (!arguments[index]) continue;
-        const std::string_view argument(arguments[index]);
-        if (argument == "--dump-json") return CommandLineMode::headlessDump;
-        if (mode != CommandLineMode::interactive) continue;
-        if (argument == "--version") mode = CommandLineMode::version;
-        if (argument == "--help") mode = CommandLineMode::help;
-        if (argument == "--status") mode = CommandLineMode::status;
-    }
-    return mode;
-}
+CommandLineMode commandLineMode(std::span<char* const> arguments);
+
+// The first argument that looks like an option ("-x", "--x") and is neither one of ours (with
+// the value "--format" takes) nor one of the toolkit's that the desktop may pass (as "-session"
+// when a session is restored, or "-platform"); nothing when every option is known. Words that
+// are no options are left alone, as they always were.
+std::optional<std::string> unknownOption(std::span<char* const> arguments);
 
 }  // namespace halvorn

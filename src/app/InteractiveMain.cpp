@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include <QApplication>
 
@@ -12,17 +13,36 @@
 #include "SharedStore.h"
 #include "StatusStatePublisher.h"
 #include "TerminationSignals.h"
+#include "linux/GraphicalSession.h"
 #include "posix/StateFile.h"
 #include "xdg/RuntimeFiles.h"
 
 namespace {
 
 // Wayland lets no client place its own windows, keep one on top or see other applications, so
-// the program asks for X11 (XWayland) whenever an X display is offered and nothing else was asked.
-void preferX11Session() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
+// the program asks for X11 (XWayland) whenever an X server answers and nothing else was asked.
+// Without any display server the toolkit would abort with a core dump and advice to reinstall:
+// false then, after saying what works instead. A platform asked for ("QT_QPA_PLATFORM" or the
+// toolkit's "-platform" option) is taken as it is: it may need neither, as "offscreen" does.
+bool chooseDisplayServer(int argc, char** argv) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument(argv[index] ? argv[index] : "");
+        if (argument == "-platform" || argument == "--platform" || argument.starts_with("-platform=") ||
+            argument.starts_with("--platform=")) {
+            return true;
+        }
     }
+    switch (halvorn::platform::reachableDisplayServer()) {
+        case halvorn::platform::DisplayServer::x11: qputenv("QT_QPA_PLATFORM", "xcb"); return true;
+        case halvorn::platform::DisplayServer::wayland: qputenv("QT_QPA_PLATFORM", "wayland"); return true;
+        case halvorn::platform::DisplayServer::none: break;
+    }
+    std::fputs(
+        "halvorn: no graphical session found (no X display or Wayland compositor answers); "
+        "`halvorn --status` and `halvorn --dump-json` work without one\n",
+        stderr);
+    return false;
 }
 
 }  // namespace
@@ -32,7 +52,7 @@ void preferX11Session() {
 extern "C" [[gnu::visibility("default")]] int halvornRunInteractive(int argc, char** argv) {
     using namespace halvorn;
 
-    preferX11Session();
+    if (!chooseDisplayServer(argc, argv)) return 1;
     QApplication application(argc, argv);
     applyApplicationIdentity();
     QApplication::setQuitOnLastWindowClosed(false);

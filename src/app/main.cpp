@@ -25,17 +25,20 @@ int printText(const char* text) {
 
 int printVersion() { return printText("halvorn " HALVORN_VERSION "\n"); }
 
+const char* const usage =
+    "用法：halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --version | --help]\n";
+
 int printHelp() {
-    return printText(
-        "用法：halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --version | --help]\n"
-        "Morvanta 五小时额度监控：托盘、悬浮胶囊与控制台。\n"
-        "\n"
-        "  --dump-json  扫描一次，以 JSON 输出额度与系统占用后退出\n"
-        "  --status     输出当前额度与系统占用（有运行中的实例时读取其状态文件）后退出\n"
-        "    --format   text（默认）、json 或 waybar\n"
-        "    --watch    持续运行，数据变化时输出新的一行\n"
-        "  --version    显示版本后退出\n"
-        "  --help       显示本帮助后退出\n");
+    return printText((std::string(usage) +
+                      "Morvanta 五小时额度监控：托盘、悬浮胶囊与控制台。\n"
+                      "\n"
+                      "  --dump-json  扫描一次，以 JSON 输出额度与系统占用后退出\n"
+                      "  --status     输出当前额度与系统占用（有运行中的实例时读取其状态文件）后退出\n"
+                      "    --format   text（默认）、json 或 waybar\n"
+                      "    --watch    持续运行，数据变化时输出新的一行\n"
+                      "  --version    显示版本后退出\n"
+                      "  --help       显示本帮助后退出\n")
+                         .c_str());
 }
 
 // The interactive program lives in a module beside this executable in the build tree, and in
@@ -70,6 +73,12 @@ int main(int argc, char** argv) {
 
     // The command-line modes run here, without Qt; only the interactive program loads it.
     const CommandLineMode mode = commandLineMode({argv, static_cast<size_t>(argc)});
+    if (mode != CommandLineMode::headlessDump) {
+        if (const auto option = unknownOption({argv, static_cast<size_t>(argc)})) {
+            std::fprintf(stderr, "halvorn: unknown option \"%s\"\n%s", option->c_str(), usage);
+            return 2;
+        }
+    }
     if (mode == CommandLineMode::version) return printVersion();
     if (mode == CommandLineMode::help) return printHelp();
     if (mode == CommandLineMode::headlessDump || mode == CommandLineMode::status) {

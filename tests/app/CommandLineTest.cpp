@@ -1,4 +1,11 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -77,6 +84,89 @@ TEST(CommandLineTest, ProgramPrintsVersionAndHelp) {
         const auto full = testing::runProgram(HALVORN_EXECUTABLE, {"--version"}, environment, scratch.path(),
                                               std::chrono::seconds(60), "/dev/full");
         EXPECT_EQ(full.exitStatus, 1) << "a failed write is no success";
+    }
+}
+
+std::optional<std::string> unknownOf(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "halvorn");
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    return unknownOption(argv);
+}
+
+// Ours, with the value "--format" takes, and the toolkit's, which a session restore or a user may
+// pass, are known; words that are no options stay ignored.
+TEST(CommandLineTest, UnknownOptionIsTheFirstOptionNeitherOursNorTheToolkits) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<std::string> unknown;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{"--bogus"}, "--bogus"},
+        {{"file", "-", "--version"}, std::nullopt},
+        {{"--status", "--format", "json", "--watch", "--format=text"}, std::nullopt},
+        {{"--format", "--bogus", "--status"}, std::nullopt},  // a value, which the status mode refuses
+        {{"--help=1"}, "--help=1"},
+        {{"-h"}, "-h"},
+        {{"--VERSION"}, "--VERSION"},
+        {{"-session", "1234-abcd", "-platform", "offscreen", "--style=Fusion", "-reverse"}, std::nullopt},
+        {{"--platform", "xcb", "-qmljsdebugger=port:1234", "-x", "-y"}, "-x"},
+        {{"--status", "--bogus", "--dump-json"}, "--bogus"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& argument : c.arguments) shown += "[" + argument + "]";
+        EXPECT_EQ(unknownOf(c.arguments), c.unknown) << shown;
+    }
+}
+
+// An unknown option is refused before anything runs; "--dump-json" still wins over it.
+TEST(CommandLineTest, ProgramRefusesAnUnknownOptionUnlessItDumps) {
+    testing::TemporaryDirectory home;
+    testing::TemporaryDirectory scratch;
+    const std::map<std::string, std::string> environment{
+        {"HOME", home.path().string()}, {"XDG_CONFIG_HOME", ""}, {"DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    const std::string usage =
+        "用法：halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --version | --help]\n";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--bogus"}, {"--status", "--bogus"}, {"--version", "-v"}}) {
+        const auto result = testing::runProgram(HALVORN_EXECUTABLE, arguments, environment, scratch.path());
+        EXPECT_EQ(result.exitStatus, 2) << arguments.back();
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "halvorn: unknown option \"" + arguments.back() + "\"\n" + usage);
+    }
+    const auto dump = testing::runProgram(HALVORN_EXECUTABLE, {"--bogus", "--dump-json"}, environment, scratch.path());
+    EXPECT_EQ(dump.exitStatus, 0) << dump.err;
+    EXPECT_TRUE(dump.out.starts_with("{")) << dump.out;
+}
+
+// Over SSH or on a text console the program says what works instead of aborting in the toolkit:
+// no display at all, an X display that does not answer, a Wayland socket left by a compositor
+// that is gone.
+TEST(CommandLineTest, ProgramWithoutAGraphicalSessionSaysSoAndExits) {
+    testing::TemporaryDirectory home;
+    testing::TemporaryDirectory runtime;
+    testing::TemporaryDirectory scratch;
+    {
+        // A socket file nobody listens on any more.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (runtime.path() / "wayland-0").string();
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    for (const std::string display : {"", ":97"}) {
+        const std::map<std::string, std::string> environment{
+            {"HOME", home.path().string()}, {"XDG_CONFIG_HOME", ""}, {"XDG_RUNTIME_DIR", runtime.path().string()},
+            {"DISPLAY", display},           {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+        const auto result = testing::runProgram(HALVORN_EXECUTABLE, {}, environment, scratch.path());
+        EXPECT_EQ(result.exitStatus, 1) << "DISPLAY=" << display << ": " << result.err;
+        EXPECT_EQ(result.err,
+                  "halvorn: no graphical session found (no X display or Wayland compositor answers); "
+                  "`halvorn --status` and `halvorn --dump-json` work without one\n");
+        EXPECT_EQ(result.out, "");
     }
 }
 

@@ -39,10 +39,18 @@ program="$root/usr/bin/halvorn"
 [ -s "$root/usr/libexec/halvorn/halvorn-interactive.so" ] || fail "no interactive module in the package"
 for file in usr/share/doc/halvorn/copyright usr/share/doc/halvorn/changelog.gz \
   usr/share/icons/hicolor/scalable/apps/org.halvorn.Halvorn.svg usr/share/icons/hicolor/48x48/apps/org.halvorn.Halvorn.png \
-  usr/share/icons/hicolor/256x256/apps/org.halvorn.Halvorn.png usr/share/lintian/overrides/halvorn; do
+  usr/share/icons/hicolor/256x256/apps/org.halvorn.Halvorn.png usr/share/man/man1/halvorn.1.gz \
+  usr/share/bash-completion/completions/halvorn usr/share/zsh/vendor-completions/_halvorn \
+  usr/share/fish/vendor_completions.d/halvorn.fish; do
   [ -s "$root/$file" ] || fail "missing $file"
 done
 gzip -t "$root/usr/share/doc/halvorn/changelog.gz" || fail "changelog.gz is no gzip file"
+# The manual page names the version it came with and every option `--help` lists.
+manual=$(zcat "$root/usr/share/man/man1/halvorn.1.gz")
+grep -q "halvorn $version" <<<"$manual" || fail "the manual page does not name version $version"
+for option in dump-json status format watch version help; do
+  grep -qF -- "\\-\\-${option//-/\\-}" <<<"$manual" || fail "the manual page lacks --$option"
+done
 
 # The extracted copy runs from where it lies, with an empty home and no display.
 home="$work/home"
@@ -91,7 +99,7 @@ grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metain
 [ "$(dpkg-deb --field "$deb" Maintainer)" = "Halvorn developers <halvorn@example.org>" ] ||
   fail "the maintainer changed: $(dpkg-deb --field "$deb" Maintainer)"
 
-# Clean but for the overrides the package carries, each with its reason.
+# Clean, with no overrides.
 lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' >"$work/lintian.log" || true
 lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || {
   cat "$work/lintian.log" >&2
