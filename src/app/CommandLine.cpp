@@ -33,6 +33,7 @@ CommandLineMode commandLineMode(std::span<char* const> arguments) {
         if (argument == "--version") mode = CommandLineMode::version;
         if (argument == "--help") mode = CommandLineMode::help;
         if (argument == "--status") mode = CommandLineMode::status;
+        if (argument == "--report" || argument.starts_with("--report=")) mode = CommandLineMode::report;
     }
     return mode;
 }
@@ -43,13 +44,19 @@ std::optional<std::string> unknownOption(std::span<char* const> arguments) {
         const std::string_view argument(arguments[index]);
         if (argument.size() < 2 || argument[0] != '-') continue;
         if (argument == "--dump-json" || argument == "--status" || argument == "--watch" || argument == "--version" ||
-            argument == "--help" || argument.starts_with("--format=")) {
+            argument == "--help") {
             continue;
         }
-        if (argument == "--format") {
-            ++index;  // its value, checked by the status mode
-            continue;
+        bool ours = false;
+        for (const std::string_view withValue : {"--format", "--report", "--since", "--until"}) {
+            if (argument == withValue) {
+                ++index;  // its value, checked by the mode that reads it
+                ours = true;
+            } else if (argument.starts_with(withValue) && argument[withValue.size()] == '=') {
+                ours = true;
+            }
         }
+        if (ours) continue;
         std::string_view name = argument.substr(argument.starts_with("--") ? 2 : 1);
         const size_t equals = name.find('=');
         const bool valueAttached = equals != std::string_view::npos;

@@ -7,11 +7,11 @@
 
 namespace halvorn {
 
-enum class CommandLineMode { interactive, headlessDump, version, help, status };
+enum class CommandLineMode { interactive, headlessDump, version, help, status, report };
 
 // "--dump-json" anywhere wins (case-sensitive, whole argument); otherwise the first "--version",
-// "--help" or "--status" decides; every other argument is ignored here (the status mode reads its
-// own options). arguments[0] is the program name.
+// "--help", "--status" or "--report" (also "--report=<kind>") decides; every other argument is ignored here (the status
+// and report modes read their own options). arguments[0] is the program name.
 CommandLineMode commandLineMode(std::span<char* const> arguments);
 
 // The first argument that looks like an option ("-x", "--x") and is neither one of ours (with

@@ -9,6 +9,7 @@
 
 #include "CommandLine.h"
 #include "HeadlessDump.h"
+#include "ReportCommand.h"
 #include "StatusCommand.h"
 #include "resources/ProcHostStatistics.h"
 #include "transcript/TranscriptScanner.h"
@@ -26,7 +27,8 @@ int printText(const char* text) {
 int printVersion() { return printText("halvorn " HALVORN_VERSION "\n"); }
 
 const char* const usage =
-    "用法：halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --version | --help]\n";
+    "用法：halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --report "
+    "daily|monthly|conversations [--since 日期] [--until 日期] [--format table|json|csv] | --version | --help]\n";
 
 int printHelp() {
     return printText((std::string(usage) +
@@ -36,6 +38,10 @@ int printHelp() {
                       "  --status     输出当前额度与系统占用（有运行中的实例时读取其状态文件）后退出\n"
                       "    --format   text（默认）、json 或 waybar\n"
                       "    --watch    持续运行，数据变化时输出新的一行\n"
+                      "  --report     输出历史用量报表后退出：daily 按日、monthly 按月、conversations 按会话\n"
+                      "    --since    从该日起（YYYY-MM-DD，本地时间）\n"
+                      "    --until    至该日止（含当日）\n"
+                      "    --format   table（默认）、json 或 csv\n"
                       "  --version    显示版本后退出\n"
                       "  --help       显示本帮助后退出\n")
                          .c_str());
@@ -81,7 +87,7 @@ int main(int argc, char** argv) {
     }
     if (mode == CommandLineMode::version) return printVersion();
     if (mode == CommandLineMode::help) return printHelp();
-    if (mode == CommandLineMode::headlessDump || mode == CommandLineMode::status) {
+    if (mode == CommandLineMode::headlessDump || mode == CommandLineMode::status || mode == CommandLineMode::report) {
         const JsonFileUserDefaults userDefaults(JsonFileUserDefaults::defaultFile());
         HeadlessDumpEnvironment environment;
         environment.brainDirectory = TranscriptScanner::defaultBrainDirectoryURL();
@@ -91,6 +97,17 @@ int main(int argc, char** argv) {
             // The report is out when this returns, while its task may still be letting go of the
             // scan's state: the process ends at once, before static destructors could run under it.
             const int status = runHeadlessDump(environment);
+            std::fflush(nullptr);
+            std::quick_exit(status);
+        }
+        if (mode == CommandLineMode::report) {
+            const auto options = parseReportOptions({argv, static_cast<size_t>(argc)});
+            if (const auto* message = std::get_if<std::string>(&options)) {
+                std::fputs(message->c_str(), stderr);
+                return 2;
+            }
+            // As for the JSON report: out at once, without waiting to let go of what was read.
+            const int status = runReport(std::get<ReportOptions>(options), environment);
             std::fflush(nullptr);
             std::quick_exit(status);
         }

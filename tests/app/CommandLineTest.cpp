@@ -43,6 +43,9 @@ TEST(CommandLineTest, DumpWinsThenTheFirstOfVersionHelpAndStatus) {
         {{"--status", "--version"}, status},
         {{"--status", "--dump-json"}, headlessDump},
         {{"--Status", "--status=1"}, interactive},
+        {{"--report", "daily", "--status"}, report},
+        {{"--report=monthly"}, report},
+        {{"--report", "daily", "--dump-json"}, headlessDump},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -70,7 +73,8 @@ TEST(CommandLineTest, ProgramPrintsVersionAndHelp) {
         {{"--version"}, "halvorn " HALVORN_VERSION "\n"},
         {{"ignored", "--version", "--help"}, "halvorn " HALVORN_VERSION "\n"},
         {{"--help"},
-         "用法：halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --version | --help]\n"},
+         "用法：halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --report "
+         "daily|monthly|conversations [--since 日期] [--until 日期] [--format table|json|csv] | --version | --help]\n"},
     };
     for (const auto& c : cases) {
         const auto result = testing::runProgram(HALVORN_EXECUTABLE, c.arguments, environment, scratch.path());
@@ -112,6 +116,8 @@ TEST(CommandLineTest, UnknownOptionIsTheFirstOptionNeitherOursNorTheToolkits) {
         {{"-session", "1234-abcd", "-platform", "offscreen", "--style=Fusion", "-reverse"}, std::nullopt},
         {{"--platform", "xcb", "-qmljsdebugger=port:1234", "-x", "-y"}, "-x"},
         {{"--status", "--bogus", "--dump-json"}, "--bogus"},
+        {{"--report", "daily", "--since", "2026-01-01", "--until=2026-02-01", "--format", "csv"}, std::nullopt},
+        {{"--report", "--bogus"}, std::nullopt},  // a value, which the report mode refuses
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -127,7 +133,8 @@ TEST(CommandLineTest, ProgramRefusesAnUnknownOptionUnlessItDumps) {
     const std::map<std::string, std::string> environment{
         {"HOME", home.path().string()}, {"XDG_CONFIG_HOME", ""}, {"DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
     const std::string usage =
-        "用法：halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --version | --help]\n";
+        "用法：halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --report "
+        "daily|monthly|conversations [--since 日期] [--until 日期] [--format table|json|csv] | --version | --help]\n";
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--bogus"}, {"--status", "--bogus"}, {"--version", "-v"}}) {
         const auto result = testing::runProgram(HALVORN_EXECUTABLE, arguments, environment, scratch.path());

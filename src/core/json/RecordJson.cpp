@@ -101,6 +101,19 @@ Json encode(const ConversationRecord& v, InstantForm form) {
                                    {"actualTokens", v.foldedSteps.actualTokens},
                                    {"newestTimestamp", instantJson(v.foldedSteps.newestTimestamp, form)},
                                    {"lastTimestamp", instantJson(v.foldedSteps.lastTimestamp, form)}};
+        if (!v.foldedSteps.perSlot.empty()) {
+            Json slots = Json::array();
+            for (const UsageSlot& slot : v.foldedSteps.perSlot) {
+                slots.push_back(Json{{"index", slot.index},
+                                     {"steps", slot.steps},
+                                     {"inputTokens", slot.inputTokens},
+                                     {"outputTokens", slot.outputTokens},
+                                     {"cacheReadTokens", slot.cacheReadTokens},
+                                     {"firstTimestamp", instantJson(slot.firstTimestamp, form)},
+                                     {"lastTimestamp", instantJson(slot.lastTimestamp, form)}});
+            }
+            json["foldedSteps"]["slots"] = std::move(slots);
+        }
     }
     return json;
 }
@@ -209,6 +222,22 @@ std::optional<ConversationRecord> fromJson(const Json& json, InstantForm form) {
             !readInstant(*folded, "newestTimestamp", v.foldedSteps.newestTimestamp, form) ||
             !readInstant(*folded, "lastTimestamp", v.foldedSteps.lastTimestamp, form)) {
             return std::nullopt;
+        }
+        if (const Json* slots = find(*folded, "slots"); slots != nullptr) {
+            if (!slots->is_array()) return std::nullopt;
+            for (const Json& item : *slots) {
+                UsageSlot slot;
+                if (!item.is_object() || !requiredInt64(item, "index", slot.index) ||
+                    !requiredInt64(item, "steps", slot.steps) ||
+                    !requiredInt64(item, "inputTokens", slot.inputTokens) ||
+                    !requiredInt64(item, "outputTokens", slot.outputTokens) ||
+                    !requiredInt64(item, "cacheReadTokens", slot.cacheReadTokens) ||
+                    !readInstant(item, "firstTimestamp", slot.firstTimestamp, form) ||
+                    !readInstant(item, "lastTimestamp", slot.lastTimestamp, form)) {
+                    return std::nullopt;
+                }
+                v.foldedSteps.perSlot.push_back(slot);
+            }
         }
     }
     return v;

@@ -10,6 +10,18 @@ void FoldedSteps::add(const StepUsage& step) {
     newestTimestamp =
         Instant{std::max(newestTimestamp.secondsSinceReferenceDate, step.timestamp.secondsSinceReferenceDate)};
     lastTimestamp = step.timestamp;
+    const std::optional<int64_t> index = UsageSlot::indexOf(step.timestamp);
+    if (!index) return;
+    // Steps mostly come in time order: the last slot, or a new one after it.
+    if (perSlot.empty() || perSlot.back().index < *index) {
+        perSlot.push_back(UsageSlot{.index = *index});
+        perSlot.back().add(step);
+        return;
+    }
+    auto slot = std::lower_bound(perSlot.begin(), perSlot.end(), *index,
+                                 [](const UsageSlot& s, int64_t wanted) { return s.index < wanted; });
+    if (slot == perSlot.end() || slot->index != *index) slot = perSlot.insert(slot, UsageSlot{.index = *index});
+    slot->add(step);
 }
 
 size_t foldStepsBefore(Instant horizon, StepList& steps, FoldedSteps& folded) {

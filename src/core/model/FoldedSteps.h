@@ -3,17 +3,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "Instant.h"
 #include "StepList.h"
 #include "StepUsage.h"
+#include "UsageSlot.h"
 
 namespace halvorn {
 
 // The leading steps of a conversation (in line order) that are too old for any period a snapshot
-// reports, kept only as what a snapshot still needs of them: how many there were, their actual
-// tokens, their latest instant and the instant of the last one. Months of history then cost a few
-// bytes per conversation instead of a record per step.
+// reports, kept only as what a snapshot still needs of them (how many there were, their actual
+// tokens, their latest instant and the instant of the last one) and as their sums per five-minute
+// slot, which the history reports read. Months of history then cost a few bytes per slot that had
+// steps instead of a record per step.
 //
 // Contract: every folded step is older than the week start of any instant the record is computed
 // for, so it counts in no period. Folding a leading run keeps the sums in line order, so a folded
@@ -25,6 +28,9 @@ struct FoldedSteps {
     // not-a-number timestamp never wins.
     Instant newestTimestamp{-std::numeric_limits<double>::infinity()};
     Instant lastTimestamp;  // of the last folded step in line order; meaningful when count > 0
+    // In slot order, only slots that had steps; a step whose instant no calendar holds counts in
+    // the sums above only.
+    std::vector<UsageSlot> perSlot;  // not "slots": a word Qt takes for itself
 
     bool empty() const { return count == 0; }
     void add(const StepUsage& step);

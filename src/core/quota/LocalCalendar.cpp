@@ -107,6 +107,14 @@ std::optional<Instant> startOfDay(Instant instant) {
     return instantOfUnix(*start, 0);
 }
 
+std::optional<LocalDate> date(Instant instant) {
+    const auto split = splitUnix(instant);
+    if (!split) return std::nullopt;
+    const auto fields = localFields(split->seconds);
+    if (!fields) return std::nullopt;
+    return LocalDate{fields->tm_year + 1900, fields->tm_mon + 1, fields->tm_mday};
+}
+
 std::optional<Instant> addingDays(int64_t days, Instant instant) {
     const auto split = splitUnix(instant);
     if (!split || std::llabs(days) > 3660000) return std::nullopt;

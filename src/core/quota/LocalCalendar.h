@@ -11,6 +11,19 @@
 // the years it handles); callers fall back as the quota rules say.
 //
 // The C library reads TZ once; code that changes TZ must call tzset() before calling these.
+namespace halvorn {
+
+// A day of the calendar, as people write it.
+struct LocalDate {
+    int year = 0;
+    int month = 0;  // 1...12
+    int day = 0;    // 1...31
+
+    auto operator<=>(const LocalDate&) const = default;
+};
+
+}  // namespace halvorn
+
 namespace halvorn::LocalCalendar {
 
 // The first instant of the local calendar day containing `instant`. Where midnight is skipped by
@@ -37,6 +50,9 @@ std::optional<int64_t> wholeDaysBetween(Instant from, Instant to);
 
 // Seconds the local clock is ahead of UTC at `instant`.
 std::optional<int64_t> utcOffsetSeconds(Instant instant);
+
+// The local calendar day containing `instant`.
+std::optional<LocalDate> date(Instant instant);
 
 // "HH:mm" in 24-hour local time; empty when the instant cannot be placed.
 std::string formatHourMinute(Instant instant);

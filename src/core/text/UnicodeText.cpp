@@ -214,4 +214,44 @@ std::string repairedUtf8(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+int columnsOf(UChar32 c) {
+    if (c < 0) return 1;  // an invalid byte shows as one replacement character
+    const auto category = u_charType(c);
+    if (category == U_NON_SPACING_MARK || category == U_ENCLOSING_MARK || category == U_CONTROL_CHAR ||
+        category == U_FORMAT_CHAR) {
+        return 0;
+    }
+    const auto width = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
+    return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 2 : 1;
+}
+
+}  // namespace
+
+size_t displayWidth(std::string_view text) {
+    size_t columns = 0;
+    int32_t i = 0;
+    while (i < static_cast<int32_t>(text.size())) {
+        UChar32 c = 0;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
+        columns += static_cast<size_t>(columnsOf(c));
+    }
+    return columns;
+}
+
+std::string_view prefixOfWidth(std::string_view text, size_t columns) {
+    size_t used = 0;
+    int32_t i = 0;
+    while (i < static_cast<int32_t>(text.size())) {
+        const int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, static_cast<int32_t>(text.size()), c);
+        const size_t width = static_cast<size_t>(columnsOf(c));
+        if (used + width > columns) return text.substr(0, static_cast<size_t>(start));
+        used += width;
+    }
+    return text;
+}
+
 }  // namespace halvorn::unicode

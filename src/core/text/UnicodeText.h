@@ -74,6 +74,13 @@ private:
     bool pendingSpace_ = false;  // a run was met after some text: a space, if text follows
 };
 
+// The columns a terminal gives `text`: two for each wide or fullwidth character (East Asian
+// Width W or F, as CJK ideographs), none for a combining mark or a control, one for the rest.
+size_t displayWidth(std::string_view text);
+
+// The longest start of `text` that takes at most `columns` columns, whole code points only.
+std::string_view prefixOfWidth(std::string_view text, size_t columns);
+
 // Whether `text` is well-formed UTF-8.
 bool isValidUtf8(std::string_view text);
 
