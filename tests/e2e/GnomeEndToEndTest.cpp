@@ -129,32 +129,36 @@ welcome-dialog-last-shown-version='999'
         return false;
     }
 
-    // Where the bar shows the ring in its colour (not the grey placeholder the shell shows while a
-    // picture loads) followed by the label's light text, within `limit`; empty after a failure.
-    QRect findItem(std::chrono::milliseconds limit = 30s) {
-        const auto ringIn = [](const QImage& shot, QRect area) {
-            QRect ring;
-            for (int y = area.top(); y <= area.bottom(); ++y) {
-                for (int x = area.left(); x <= area.right(); ++x) {
-                    const QColor c = QColor::fromRgb(shot.pixel(x, y));
-                    if (c.green() > 120 && c.green() > c.red() + 60) ring |= QRect(x, y, 1, 1);
-                }
+    // Where `shot`'s bar shows the ring in its colour (not the grey placeholder the shell shows
+    // while a picture loads) followed by the label's light text; empty when it does not.
+    static QRect itemIn(const QImage& shot) {
+        if (shot.isNull()) return {};
+        // The right part of the top bar, away from the clock.
+        const QRect area(shot.width() / 2 + 100, 0, shot.width() / 2 - 100, 30);
+        QRect ring;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = QColor::fromRgb(shot.pixel(x, y));
+                if (c.green() > 120 && c.green() > c.red() + 60) ring |= QRect(x, y, 1, 1);
             }
-            return ring;
-        };
+        }
+        // One ring (a second would be the XEmbed fallback's, drawn in the shell's legacy tray),
+        // its label right after it.
+        const bool item = ring.width() >= 6 && ring.width() <= 30 &&
+                          lightPixels(shot, QRect(ring.right() + 1, 0, 16, 30)) > 10 &&
+                          lightPixels(shot, QRect(ring.right() + 2, 0, 120, 30)) > 40;
+        return item ? ring : QRect();
+    }
+
+    // Where the bar shows the item, within `limit`; empty after a failure.
+    QRect findItem(std::chrono::milliseconds limit = 30s) {
         QRect drawn;
         QImage shot;
         if (!waitUntil(
                 [&] {
                     shot = testing::screenshot(display);
-                    if (shot.isNull()) return false;
-                    // The right part of the top bar, away from the clock.
-                    drawn = ringIn(shot, QRect(shot.width() / 2 + 100, 0, shot.width() / 2 - 100, 30));
-                    // One ring (a second would be the XEmbed fallback's, drawn in the shell's
-                    // legacy tray), its label right after it.
-                    return drawn.width() >= 6 && drawn.width() <= 30 &&
-                           lightPixels(shot, QRect(drawn.right() + 1, 0, 16, 30)) > 10 &&
-                           lightPixels(shot, QRect(drawn.right() + 2, 0, 120, 30)) > 40;
+                    drawn = itemIn(shot);
+                    return drawn.isValid();
                 },
                 limit)) {
             save("bar-missing", testing::screenshot(display));
@@ -165,11 +169,14 @@ welcome-dialog-last-shown-version='999'
         return drawn;
     }
 
-    // The label's text as the shell drew it right of the ring `item` in `shot`, read by OCR
+    // The label's text as the shell drew it right of the ring in `shot`, read by OCR
     // (tesseract): the light glyphs of the bar are cropped up to the next wide gap (the system
     // menu's icons follow), scaled up four times and turned dark on light, and only digits, "%"
     // and the characters of the `expected` text are allowed.
-    std::string drawnLabel(const QImage& shot, QRect item, const QString& expected) {
+    std::string drawnLabel(const QImage& shot, const QString& expected) {
+        // Found anew in each picture: the item moves as its label's width changes.
+        const QRect item = itemIn(shot);
+        if (!item.isValid()) return {};
         const QImage bar = shot.copy(QRect(0, 0, shot.width(), 30));
         int left = -1;
         int right = -1;
@@ -213,7 +220,7 @@ welcome-dialog-last-shown-version='999'
     // The item is drawn in the bar with the label the program publishes, read from the drawing.
     // The label follows the live figures (memory moves), so a drawing is compared with the text
     // published both before and after it was taken, until the shell has drawn the latest one.
-    void expectDrawnLabel(QRect item) {
+    void expectDrawnLabel() {
         const auto published = [&] {
             return testing::getProperty(*observer, itemService(), testing::itemPath, testing::itemInterface,
                                         QStringLiteral("XAyatanaLabel"))
@@ -224,7 +231,7 @@ welcome-dialog-last-shown-version='999'
         const bool same = waitUntil(
             [&] {
                 label = published();
-                read = drawnLabel(testing::screenshot(display), item, label);
+                read = drawnLabel(testing::screenshot(display), label);
                 return published() == label && figuresOf(read) == figuresOf(label.toStdString());
             },
             30s);
@@ -281,7 +288,7 @@ TEST_P(GnomeEndToEndTest, ShowsTheRingWithTheLabelAndTheHostDrawnMenu) {
     // The top bar is dark in either style: the ring's track and the shell's label read light.
     expectLegibleOnBar([&] { return testing::screenshot(display); }, QRect(item.left() - 40, 0, 200, 28),
                        item.adjusted(-2, -2, 2, 2), QRect(item.right() + 4, 0, 120, 28));
-    expectDrawnLabel(item);
+    expectDrawnLabel();
 
     // A right click opens the menu the shell draws from the exported one, below the bar.
     const QRect menuArea = openMenu(item);
@@ -295,7 +302,10 @@ TEST_P(GnomeEndToEndTest, ShowsTheRingWithTheLabelAndTheHostDrawnMenu) {
     // Measured from the menu's right edge: a notification of the shell may show left of it.
     testing::click(display, QPoint(menuArea.right() - 100, menuArea.top() + 28), 1);
     ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 20s)) << "the first entry opens the popover";
-    EXPECT_TRUE(drawnOver(withMenu, popoverContent(popover()->geometry))) << "the compositor shows it";
+    const QRect shownAt = popover()->geometry;
+    EXPECT_TRUE(drawnOver(withMenu, popoverContent(shownAt)))
+        << "the compositor shows it at " << shownAt.x() << "," << shownAt.y() << " " << shownAt.width() << "x"
+        << shownAt.height() << (popover() ? ", still mapped" : ", no longer mapped");
     save("popover", testing::screenshot(display));
     testing::xdotool(display, {"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return !popover(); }, 30s));
@@ -334,14 +344,21 @@ TEST_F(GnomeShellTest, ComesBackAfterTheShellIsReplaced) {
     ASSERT_TRUE(registered) << "the new shell's watcher never lists " << entry.toStdString() << "; see "
                             << logFile("bus");
     EXPECT_LE(registeredAfter, 5s) << "the item registers with the new watcher at once";
-    // The new shell shows its bar once it has started; the item is in it, with its label.
+    // The new shell shows its bar once it has started (its own start takes what it takes); the
+    // item is in it at once, with its label.
     ASSERT_TRUE(shellStarted("shell-2"));
+    const auto started = Clock::now();
     const QRect item = findItem();
-    const auto drawnAfter = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - appeared);
+    const auto drawn = Clock::now();
+    const auto since = [&](Clock::time_point from) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(drawn - from);
+    };
     std::ofstream(artefact("times.txt")) << "registered " << registeredAfter.count() << " ms, drawn "
-                                         << drawnAfter.count() << " ms after the new watcher appeared\n";
+                                         << since(appeared).count() << " ms after the new watcher appeared, "
+                                         << since(started).count() << " ms after the new desktop showed\n";
     ASSERT_TRUE(item.isValid());
-    expectDrawnLabel(item);
+    EXPECT_LE(since(started), 5s) << "the item is drawn as soon as the new shell shows its bar";
+    expectDrawnLabel();
 }
 
 }  // namespace
