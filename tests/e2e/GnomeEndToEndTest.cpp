@@ -303,9 +303,19 @@ TEST_P(GnomeEndToEndTest, ShowsTheRingWithTheLabelAndTheHostDrawnMenu) {
     testing::click(display, QPoint(menuArea.right() - 100, menuArea.top() + 28), 1);
     ASSERT_TRUE(waitUntil([&] { return popover().has_value(); }, 20s)) << "the first entry opens the popover";
     const QRect shownAt = popover()->geometry;
-    EXPECT_TRUE(drawnOver(withMenu, popoverContent(shownAt)))
-        << "the compositor shows it at " << shownAt.x() << "," << shownAt.y() << " " << shownAt.width() << "x"
-        << shownAt.height() << (popover() ? ", still mapped" : ", no longer mapped");
+    if (!drawnOver(withMenu, popoverContent(shownAt))) {
+        // What the X server holds, to set beside the screenshot.
+        std::ofstream listing(artefact("windows.txt"));
+        for (const auto& w : windows()) {
+            listing << w.id << " parent " << w.parent << " pid " << w.pid << " " << w.geometry.x() << ","
+                    << w.geometry.y() << " " << w.geometry.width() << "x" << w.geometry.height()
+                    << (w.viewable ? " viewable" : "") << (w.overrideRedirect ? " override-redirect" : "") << " \""
+                    << w.name.toStdString() << "\"\n";
+        }
+        ADD_FAILURE() << "the compositor does not show it at " << shownAt.x() << "," << shownAt.y() << " "
+                      << shownAt.width() << "x" << shownAt.height() << (popover() ? ", still mapped" : ", unmapped")
+                      << "; see " << artefact("windows.txt");
+    }
     save("popover", testing::screenshot(display));
     testing::xdotool(display, {"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return !popover(); }, 30s));
