@@ -312,6 +312,11 @@ TEST_P(GnomeEndToEndTest, ShowsTheRingWithTheLabelAndTheHostDrawnMenu) {
                     << (w.viewable ? " viewable" : "") << (w.overrideRedirect ? " override-redirect" : "") << " \""
                     << w.name.toStdString() << "\"\n";
         }
+        if (const auto shown = popover()) {
+            const auto properties = testing::runProgram("/usr/bin/xprop", {"-id", std::to_string(shown->id)},
+                                                        {{"DISPLAY", display}}, scratch.path(), 30s);
+            listing << "\nthe popover's properties:\n" << properties.out;
+        }
         ADD_FAILURE() << "the compositor does not show it at " << shownAt.x() << "," << shownAt.y() << " "
                       << shownAt.width() << "x" << shownAt.height() << (popover() ? ", still mapped" : ", unmapped")
                       << "; see " << artefact("windows.txt");
