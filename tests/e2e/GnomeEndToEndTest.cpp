@@ -7,8 +7,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Which comes first on the desktop: the shell (a program started from it) or the program (one
-// started with the session, racing the extension's scan of the bus at its start).
+// Which comes first on the desktop: the shell (the program then started from the session) or
+// the program (started with the session, racing the extension's scan of the bus at its start).
 enum class StartOrder { shellFirst, programFirst };
 
 void PrintTo(StartOrder order, std::ostream* out) {
@@ -232,7 +232,9 @@ welcome-dialog-last-shown-version='999'
             [&] {
                 label = published();
                 read = drawnLabel(testing::screenshot(display), label);
-                return published() == label && figuresOf(read) == figuresOf(label.toStdString());
+                // A label without figures (or none read) compares with nothing.
+                return label.contains(QLatin1Char('%')) && published() == label &&
+                       figuresOf(read) == figuresOf(label.toStdString());
             },
             30s);
         EXPECT_TRUE(label.contains(QLatin1Char('%'))) << label.toStdString();
