@@ -22,6 +22,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth openbox tint2 x11-utils xdotool dbus dbus-x11 xfce4-panel xfconf xcompmgr x11-apps
   gnome-shell gnome-shell-extension-appindicator sway waybar grim dunst
+  tesseract-ocr tesseract-ocr-eng  # reads the label GNOME Shell draws
   at-spi2-core  # the accessibility bus a screen reader reads
   time faketime  # the benchmarks: a child's peak memory, a pinned clock
   strace  # the status benchmark: which files a run opens
