@@ -22,6 +22,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth openbox tint2 x11-utils xdotool dbus dbus-x11 xfce4-panel xfconf xcompmgr x11-apps
   gnome-shell gnome-shell-extension-appindicator sway waybar grim dunst
+  plasma-workspace plasma-desktop kwin-x11 kded5 kactivitymanagerd  # Plasma: the shell with its desktop layout (panel, system tray), its window manager, the watcher's daemon
   at-spi2-core  # the accessibility bus a screen reader reads
   time faketime  # the benchmarks: a child's peak memory, a pinned clock
   strace  # the status benchmark: which files a run opens
