@@ -28,14 +28,22 @@ protected:
         return argv;
     }
 
+    // The program as the fixture starts it, telling in its log how its registrations went.
+    void startHalvorn() {
+        auto environment = programEnvironment();
+        environment["QT_LOGGING_RULES"] = "halvorn.tray.debug=true";
+        DesktopTest::startHalvorn({HALVORN_EXECUTABLE}, environment);
+    }
+
     bool owned(const QString& service) const { return testing::serviceOwned(*observer, service); }
 
     // The shell's tray names its host after the shell's process. The watcher's
     // IsStatusNotifierHostRegistered is no help here: it stays true once a host has come.
     bool hostOwned() const { return shell && owned(QStringLiteral("org.kde.StatusNotifierHost-%1").arg(shell->pid())); }
 
-    // Everything up to the shell; false after a failure.
-    bool startSessionServices() {
+    // Everything up to the shell; false after a failure. `programFirst`: the program starts with
+    // the session daemon, before the daemon loads the watcher.
+    bool startSessionServices(bool programFirst) {
         // On a virtual screen with software OpenGL, KWin's animated effects left the panel off the
         // screen whenever another window was active: animations are off, as "Animation speed:
         // Instant" in the settings has it.
@@ -52,6 +60,13 @@ protected:
             ADD_FAILURE() << "KWin, the activity manager or the session daemon did not start; see " << logFile("kwin")
                           << ", " << logFile("activities") << ", " << logFile("kded");
             return false;
+        }
+        if (programFirst) {
+            startHalvorn();
+            if (!waitUntil([&] { return owned(itemService()); }, 30s)) {
+                ADD_FAILURE() << "the program did not come on the bus; see " << logFile("halvorn");
+                return false;
+            }
         }
         QDBusMessage load =
             QDBusMessage::createMethodCall(QStringLiteral("org.kde.kded5"), QStringLiteral("/kded"),
@@ -135,14 +150,16 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !console(); }, 30s)) << "the console is minimised";
     }
 
-    // The whole session with the program started last, as its autostart entry is; returns the
+    enum class Order { programLast, programFirst };
+
+    // The whole session with the program started last, as its autostart entry is, or first, as
+    // one a person started at once or a restart of the session's services finds; returns the
     // panel and the ring in it, or empty areas after a failure.
-    std::pair<QRect, QRect> startPlasmaAndProgram() {
-        prefix = "plasma";
-        if (!startSessionServices()) return {};
+    std::pair<QRect, QRect> startPlasmaAndProgram(Order order) {
+        if (!startSessionServices(order == Order::programFirst)) return {};
         const auto panel = startShell("shell");
         if (!panel) return {};
-        startHalvorn();
+        if (order == Order::programLast) startHalvorn();
         if (!waitUntil([&] { return testing::itemRegistered(*observer, itemService()); }, 30s)) {
             ADD_FAILURE() << "the watcher does not list the item: "
                           << testing::registeredItems(*observer).join(", ").toStdString() << "; see "
@@ -166,7 +183,8 @@ protected:
 };
 
 TEST_F(PlasmaEndToEndTest, SystemTrayShowsTheRingWithItsTooltipPopoverAndMenu) {
-    const auto [panel, ring] = startPlasmaAndProgram();
+    prefix = "plasma";
+    const auto [panel, ring] = startPlasmaAndProgram(Order::programLast);
     ASSERT_TRUE(ring.isValid());
     EXPECT_LE(ring.width(), 30) << "a square cell";
     // Its own place in the tray, not the overflow the tray's arrow opens.
@@ -235,7 +253,8 @@ TEST_F(PlasmaEndToEndTest, SystemTrayShowsTheRingWithItsTooltipPopoverAndMenu) {
 // The shell is killed while the program runs and started again, as after a crash or a
 // `plasmashell --replace`: the new tray shows the item within 5 s of its host registering.
 TEST_F(PlasmaEndToEndTest, ItemReturnsWhenTheShellRestarts) {
-    const auto [panel, ring] = startPlasmaAndProgram();
+    prefix = "plasma-restart";
+    const auto [panel, ring] = startPlasmaAndProgram(Order::programLast);
     ASSERT_TRUE(ring.isValid());
 
     ::kill(shell->pid(), SIGKILL);
@@ -255,12 +274,22 @@ TEST_F(PlasmaEndToEndTest, ItemReturnsWhenTheShellRestarts) {
                << seen.width() << "x" << seen.height();
     }
     const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-    std::ofstream(artefact("restart.txt")) << "host registered to panel drawn " << ms(panelSeen - hostSeen)
-                                           << " ms, panel drawn to item drawn " << ms(shown - panelSeen) << " ms\n";
+    std::ofstream(artefact("times.txt")) << "host registered to panel drawn " << ms(panelSeen - hostSeen)
+                                         << " ms, panel drawn to item drawn " << ms(shown - panelSeen) << " ms\n";
     // The shell registers its tray's host well before it draws its panel, which takes it tens of
     // seconds on a busy machine: the 5 s are counted from the new tray on the screen.
     EXPECT_LE(shown - panelSeen, std::chrono::steady_clock::duration(5s)) << "the item is back at once";
     EXPECT_TRUE(testing::itemRegistered(*observer, itemService()));
+    EXPECT_TRUE(halvorn->running());
+}
+
+// The program runs before the watcher exists and before any tray: it registers once the session
+// daemon loads the watcher, and the shell's tray shows it when it comes.
+TEST_F(PlasmaEndToEndTest, ItemAppearsWhenPlasmaStartsAfterTheProgram) {
+    prefix = "plasma-program-first";
+    const auto [panel, ring] = startPlasmaAndProgram(Order::programFirst);
+    ASSERT_TRUE(ring.isValid());
+    save("panel", testing::screenshot(display).copy(panel.adjusted(0, -40, 0, 0)));
     EXPECT_TRUE(halvorn->running());
 }
 
