@@ -112,8 +112,9 @@ protected:
         return viewable(isPanel);
     }
 
-    // Where the tray draws the ring in its green (not the blue of a highlight): right of the panel's middle, which
-    // holds the launcher and the task manager (whose entry for our console shows our icon too).
+    // Where the panel shows the ring in its green (not the blue of a highlight): right of its
+    // middle, as the left half holds the launcher and the task manager, whose entry for our
+    // console shows our icon too. An item the tray keeps in its overflow is not found here.
     static QRect ringIn(const QImage& shot, const QRect& panel) {
         QRect ring;
         const QRect tray(panel.center().x(), panel.top(), panel.width() / 2, panel.height());
@@ -187,8 +188,6 @@ TEST_F(PlasmaEndToEndTest, SystemTrayShowsTheRingWithItsTooltipPopoverAndMenu) {
     const auto [panel, ring] = startPlasmaAndProgram(Order::programLast);
     ASSERT_TRUE(ring.isValid());
     EXPECT_LE(ring.width(), 30) << "a square cell";
-    // Its own place in the tray, not the overflow the tray's arrow opens.
-    EXPECT_TRUE(panel.contains(ring));
     // Drawn whole, in its colours: the arc found above and the grey track of the used part, which
     // stands out from the bar. The track is a mid grey made for opaque bars; this panel is
     // translucent and over the default wallpaper it reads about 2.9:1 there, under the 3:1 the
