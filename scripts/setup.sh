@@ -23,6 +23,9 @@ packages=(
   xvfb xauth openbox tint2 x11-utils xdotool dbus dbus-x11 xfce4-panel xfconf xcompmgr x11-apps
   gnome-shell gnome-shell-extension-appindicator sway waybar grim dunst
   tesseract-ocr tesseract-ocr-eng  # reads the label GNOME Shell draws
+  # Plasma: the shell with its desktop layout (panel, system tray), its window manager, the
+  # watcher's daemon.
+  plasma-workspace plasma-desktop kwin-x11 kded5 kactivitymanagerd
   at-spi2-core  # the accessibility bus a screen reader reads
   time faketime  # the benchmarks: a child's peak memory, a pinned clock
   strace  # the status benchmark: which files a run opens
