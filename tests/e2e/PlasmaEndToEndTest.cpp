@@ -189,17 +189,8 @@ TEST_F(PlasmaEndToEndTest, SystemTrayShowsTheRingWithItsTooltipPopoverAndMenu) {
     ASSERT_TRUE(ring.isValid());
     EXPECT_LE(ring.width(), 30) << "a square cell";
     // Drawn whole, in its colours: the arc found above and the grey track of the used part, which
-    // stands out from the bar. The track is a mid grey made for opaque bars; this panel is
-    // translucent and over the default wallpaper it reads about 2.9:1 there, under the 3:1 the
-    // other bars give it. The figures are kept beside the screenshots.
-    const QImage shot = testing::screenshot(display);
-    const QColor bar = testing::dominantColour(shot, panel);
-    const testing::Contrast track = testing::strongestContrast(
-        shot, ring.adjusted(-2, -2, 2, 2), bar, [&](const QColor& c) { return testing::isGrey(c) && c != bar; });
-    std::ofstream(artefact("contrast.txt")) << "bar " << bar.name().toStdString() << ", track "
-                                            << track.colour.name().toStdString() << " " << track.ratio << ":1\n";
-    EXPECT_GE(track.ratio, 2.5) << "the track " << track.colour.name().toStdString() << " on the bar "
-                                << bar.name().toStdString();
+    // reads on the bar (a translucent one over the wallpaper here).
+    expectLegibleOnBar([&] { return testing::screenshot(display); }, panel, ring.adjusted(-2, -2, 2, 2));
     save("panel", testing::screenshot(display).copy(panel.adjusted(0, -40, 0, 0)));
 
     // The tooltip Plasma draws from the item's: the title, the hint, the figures and the time to

@@ -15,11 +15,15 @@ QColor ringArcColor(double ratio, bool isOverQuota) {
     return ViewColors::srgb(0.12, 0.84, 0.68);
 }
 
+// Opaque, three fifths of the way from the window colour to the label colour: a tray blends
+// see-through icon pixels badly, and a translucent bar (Plasma's) is lighter than the palette's
+// window, so halfway read under 3:1 there.
 QColor ringTrackColor(const QPalette& palette) {
     const QColor label = ViewColors::label(palette);
     const QColor window = palette.color(QPalette::Window);
-    return QColor::fromRgbF((label.redF() + window.redF()) / 2, (label.greenF() + window.greenF()) / 2,
-                            (label.blueF() + window.blueF()) / 2);
+    const auto mix = [](double l, double w) { return 0.6 * l + 0.4 * w; };
+    return QColor::fromRgbF(mix(label.redF(), window.redF()), mix(label.greenF(), window.greenF()),
+                            mix(label.blueF(), window.blueF()));
 }
 
 void drawRingIcon(const StatusCanvas& canvas, const QRectF& rect, const DisplayFigures& figures) {
