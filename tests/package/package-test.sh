@@ -48,7 +48,7 @@ gzip -t "$root/usr/share/doc/halvorn/changelog.gz" || fail "changelog.gz is no g
 # The manual page names the version it came with and every option `--help` lists.
 manual=$(zcat "$root/usr/share/man/man1/halvorn.1.gz")
 grep -q "halvorn $version" <<<"$manual" || fail "the manual page does not name version $version"
-for option in dump-json status format watch version help; do
+for option in dump-json status format watch report since until version help; do
   grep -qF -- "\\-\\-${option//-/\\-}" <<<"$manual" || fail "the manual page lacks --$option"
 done
 
