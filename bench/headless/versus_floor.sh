@@ -5,6 +5,7 @@
 #
 #   versus_floor.sh large   1 GiB in 2,000 transcripts        target: halvorn <= 0.6 x floor
 #   versus_floor.sh small   10,000 small conversations (~68 MB) target: halvorn <= 1.5 x floor
+#   versus_floor.sh large report   the same for `halvorn --report daily` (no wait before it scans)
 #
 # halvorn's time is its wall time less the 80 ms it waits on purpose before scanning. Page cache
 # warm; halvorn and the floor alternate so both meet the same load on a shared machine; medians
@@ -18,14 +19,19 @@ set -euo pipefail
 case "${1:-}" in
     large) conversations=2000 mib=1024 share=0.5 target=0.6 ;;
     small) conversations=10000 mib=18 share=0.97 target=1.5 ;;
-    *) echo "usage: $0 large|small" >&2; exit 2 ;;
+    *) echo "usage: $0 large|small [report]" >&2; exit 2 ;;
 esac
+command=(--dump-json)
+if [[ "${2:-}" == report ]]; then
+    command=(--report daily --format json)
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${HALVORN_HEADLESS_BUILD:-/tmp/halvorn-bench-headless}
 corpus_root=${HALVORN_SCAN_CORPUS:-/tmp/halvorn-scan-corpus}
 repetitions=${REPETITIONS:-7}
 settle_seconds=0.08
+[[ "${command[0]}" == --dump-json ]] || settle_seconds=0
 
 if [[ ! -x /usr/bin/time ]]; then
     echo "GNU time is missing: apt-get install time" >&2
@@ -71,7 +77,7 @@ run_halvorn() {
     local start end
     start=$(now)
     HOME="$work/home" XDG_CONFIG_HOME="$work/config" /usr/bin/time -f '%M' -o "$work/rss" \
-        "$halvorn" --dump-json >"$work/report.json"
+        "$halvorn" "${command[@]}" >"$work/report.json"
     end=$(now)
     echo "$end - $start - $settle_seconds" | bc -l
 }
@@ -80,13 +86,17 @@ run_halvorn() {
 run_halvorn >/dev/null
 python3 - "$work/report.json" <<'PY' || { echo "halvorn did not print a sound report" >&2; exit 1; }
 import json, sys
-snapshot = json.load(open(sys.argv[1]))["quotaSnapshot"]
+document = json.load(open(sys.argv[1]))
+if "rows" in document:
+    assert document["rows"] and document["total"]["steps"] > 0, "no steps counted"
+    sys.exit(0)
+snapshot = document["quotaSnapshot"]
 assert len(snapshot["buckets5h"]) == 15 and len(snapshot["buckets7d"]) == 7
 assert snapshot["totals7d"]["stepCount"] > 0 or snapshot["recentConversations"], "no steps counted"
 PY
 
 echo "== load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "== halvorn --dump-json and the floor, alternating, $repetitions each"
+echo "== halvorn ${command[*]} and the floor, alternating, $repetitions each"
 : >"$work/halvorn-times"; : >"$work/floor-times"; peak_kib=0
 for ((i = 0; i < repetitions; i++)); do
     floor_seconds=$("$bench" floor "$corpus" 1 | awk '$1 == "floor_seconds" { print $2 }')
@@ -113,7 +123,7 @@ halvorn_median=$(median <"$work/halvorn-times")
 floor_median=$(median <"$work/floor-times")
 echo
 echo "corpus: $conversations transcripts, $(echo "$bytes / 1048576" | bc) MiB ($corpus)"
-printf 'halvorn --dump-json   %8.3f s (median, less the 80 ms)\n' "$halvorn_median"
+printf 'halvorn %-13s %8.3f s (median, less the wait before the scan)\n' "${command[0]}" "$halvorn_median"
 printf 'read floor            %8.3f s (median, one thread)\n' "$floor_median"
 printf 'ratio                 %8.2f   target <= %s\n' "$(echo "$halvorn_median / $floor_median" | bc -l)" "$target"
 printf 'peak memory (RSS)     %8.1f MiB (largest of the runs)   target < 64\n' "$(echo "$peak_kib / 1024" | bc -l)"

@@ -6,7 +6,9 @@
 #       the same instant; only systemMetrics, a live sample, is left out of the comparison);
 #   (b) 512 MiB of the leanest token lines ({"output_tokens":1}, 26.8 million steps) in one old
 #       transcript: bytes of peak memory per stored step, before and after.
-# Targets: (a) peak RSS < 128 MiB and the same report.
+#   (c) `halvorn --report daily` over the history of (a): peak memory, all history being kept as
+#       sums per five minutes.
+# Targets: (a) peak RSS < 128 MiB and the same report; (c) peak RSS < 64 MiB.
 #
 # Needs GNU time and libfaketime (Debian packages "time" and "faketime").
 # Environment: HALVORN_MEMORY_BUILD (build dir), HALVORN_MEMORY_CORPUS (corpus dir, reused when its
@@ -74,16 +76,19 @@ work=$(mktemp -d /tmp/halvorn-bench-memory.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/config" "$work/empty"
 
-# Runs $1 --dump-json with the data directory $2, the clock pinned, into $3.json; prints its peak
-# RSS in KiB.
+# Runs $1 --dump-json (or the arguments after $3) with the data directory $2, the clock pinned,
+# into $3.json; prints its peak RSS in KiB.
 run_pinned() {
     local binary=$1 brain=$2 out=$3
+    shift 3
+    local arguments=("$@")
+    ((${#arguments[@]})) || arguments=(--dump-json)
     rm -rf "$work/home" && mkdir -p "$work/home/.gemini/morvanta"
     ln -s "$brain" "$work/home/.gemini/morvanta/brain"
     # Only the program runs on the pinned clock (env execs it: time measures that process).
     HOME="$work/home" XDG_CONFIG_HOME="$work/config" TZ=UTC /usr/bin/time -f '%e %M' -o "$work/time" \
         env LD_PRELOAD="$faketime_lib" FAKETIME="$pinned" FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
-        "$binary" --dump-json >"$out.json"
+        "$binary" "${arguments[@]}" >"$out.json"
     read -r seconds rss <"$work/time"
     echo "$seconds s wall" >&2
     echo "$rss"
@@ -114,6 +119,16 @@ print(f"report: 7-day steps {snapshot['totals7d']['stepCount']}, 5-hour steps {s
       f"generated at {snapshot['generatedAt']}")
 PY
 
+echo "== (c) the daily report over the same history"
+report_rss=$(run_pinned "$halvorn" "$history" "$work/daily" --report daily --format json)
+python3 - "$work/daily.json" "$old_steps" <<'PY' || { echo "the daily report counts too few steps" >&2; exit 1; }
+import json, sys
+report = json.load(open(sys.argv[1]))
+assert report["total"]["steps"] >= 0.99 * int(sys.argv[2]), report["total"]
+print(f"daily report: {len(report['rows'])} days, {report['total']['steps']} steps, "
+      f"fullest window {report['total']['peakWindowTokens']} tokens")
+PY
+
 if [[ "${SKIP_LEAN:-0}" != 1 ]]; then
     lean="$corpus/lean"
     lines=26843545  # 20 bytes each: 512 MiB
@@ -136,6 +151,7 @@ echo "corpus (a): $old_steps old steps and $recent_steps recent ones (and a few 
 printf 'empty data directory     %7s MiB peak RSS\n' "$(mib "$empty_rss")"
 printf '(a) halvorn              %7s MiB peak RSS   target < 128\n' "$(mib "$rss")"
 printf '(a) baseline             %7s MiB peak RSS\n' "$(mib "$base_rss")"
+printf '(c) halvorn --report     %7s MiB peak RSS   target < 64\n' "$(mib "$report_rss")"
 if [[ "${SKIP_LEAN:-0}" != 1 ]]; then
     printf '(b) halvorn              %7s MiB peak RSS, %.2f bytes per step\n' "$(mib "$lean_rss")" \
         "$(echo "($lean_rss - $empty_rss) * 1024 / $lines" | bc -l)"
