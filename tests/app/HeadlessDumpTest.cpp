@@ -88,11 +88,12 @@ TEST_F(HeadlessProgramTest, OnlyTheExactArgumentSelectsTheHeadlessMode) {
     EXPECT_EQ(headless.exitStatus, 0);
     EXPECT_TRUE(Json::parse(headless.out).contains("quotaSnapshot"));
 
-    // The others start the interactive program, which keeps running until it is stopped.
+    // The others are no option of the program: refused, nothing printed on standard output.
     for (const char* argument : {"--DUMP-JSON", "--dump-json=1"}) {
-        const auto interactive = run({argument}, std::chrono::milliseconds(2500));
-        EXPECT_TRUE(interactive.timedOut) << argument;
-        EXPECT_EQ(interactive.out, "") << argument;
+        const auto refused = run({argument}, std::chrono::milliseconds(2500));
+        EXPECT_EQ(refused.exitStatus, 2) << argument;
+        EXPECT_EQ(refused.out, "") << argument;
+        EXPECT_EQ(refused.err.rfind("halvorn: unknown option", 0), 0u) << argument << ": " << refused.err;
     }
 }
 

@@ -17,6 +17,12 @@
 namespace halvorn {
 namespace {
 
+// The sums a snapshot reads, without the sums per slot the reports read.
+FoldedSteps withoutSlots(FoldedSteps folded) {
+    folded.perSlot.clear();
+    return folded;
+}
+
 using testing::at;
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -164,7 +170,12 @@ TEST(FoldedStepsTest, FoldsOnlyTheLeadingRunAndKeepsItsSums) {
         const StepList shared = steps;  // a record handed out before folding keeps its steps
         FoldedSteps sums;
         EXPECT_EQ(foldStepsBefore(Instant{c.horizon}, steps, sums), c.folded) << c.what;
-        EXPECT_EQ(sums, c.sums) << c.what;
+        EXPECT_EQ(withoutSlots(sums), c.sums) << c.what;
+        // Every folded step that a calendar can place is in a slot too.
+        int64_t placed = 0, inSlots = 0;
+        for (size_t k = 0; k < c.folded; ++k) placed += std::isfinite(c.steps[k].timestamp.secondsSinceReferenceDate);
+        for (const UsageSlot& slot : sums.perSlot) inSlots += slot.steps;
+        EXPECT_EQ(inSlots, placed) << c.what;
         std::vector<int64_t> kept, expected;  // by index: a step stamped NaN equals no step
         for (const StepUsage& step : steps) kept.push_back(step.stepIndex);
         for (size_t k = c.folded; k < c.steps.size(); ++k) expected.push_back(c.steps[k].stepIndex);
@@ -179,7 +190,9 @@ TEST(FoldedStepsTest, FoldingAgainContinuesTheSums) {
     FoldedSteps sums;
     foldStepsBefore(Instant{2.5}, steps, sums);
     foldStepsBefore(Instant{3.5}, steps, sums);
-    EXPECT_EQ(sums, (FoldedSteps{3, maxTokens - 5, Instant{3}, Instant{3}}));
+    EXPECT_EQ(withoutSlots(sums), (FoldedSteps{3, maxTokens - 5, Instant{3}, Instant{3}}));
+    ASSERT_EQ(sums.perSlot.size(), 1u);  // all within the first five minutes of 2001
+    EXPECT_EQ(sums.perSlot[0].steps, 3);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0], all[3]);
 }

@@ -170,7 +170,11 @@ TEST_F(TranscriptReaderTest, OldStepsAreFoldedChunkByChunk) {
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     reader.readIncrementalBytes(fd.get(), state, parser, old + 1);
 
-    EXPECT_EQ(state.foldedSteps, (FoldedSteps{3000, 6000, old, old}));
+    FoldedSteps sums = state.foldedSteps;
+    sums.perSlot.clear();
+    EXPECT_EQ(sums, (FoldedSteps{3000, 6000, old, old}));
+    ASSERT_EQ(state.foldedSteps.perSlot.size(), 1U);
+    EXPECT_EQ(state.foldedSteps.perSlot[0].steps, 3000);
     ASSERT_EQ(state.steps.size(), 1U);  // the repeat of index 17 is still a duplicate
     EXPECT_EQ(state.steps[0].stepIndex, 5000);
     EXPECT_EQ(state.seenStepIndices.size(), 3001U);
