@@ -12,6 +12,7 @@
 #include <new>
 #include <numeric>
 
+#include "TranscriptLayout.h"
 #include "TranscriptTags.h"
 #include "posix/HomeDirectory.h"
 #include "text/UnicodeText.h"
@@ -20,7 +21,7 @@ namespace halvorn {
 
 namespace {
 
-constexpr const char* kTranscriptInConversation = "/.system_generated/logs/transcript.jsonl";
+constexpr const char* kTranscriptInConversation = transcript_layout::inConversation;
 constexpr size_t kFallbackTitleCharacters = 6;
 
 // Owns an open directory stream.
@@ -138,6 +139,84 @@ std::vector<ConversationRecord> TranscriptScanner::scanAll(Instant foldBefore) {
         forgetAll();
         return {};
     }
+}
+
+std::vector<ConversationRecord> TranscriptScanner::scanChanged(const TranscriptChanges& changes, Instant foldBefore) {
+    if (cache_.empty()) return scanAll(foldBefore);
+    try {
+        ++scanNumber_;
+        foldBefore_ = foldBefore;
+        listed_.clear();
+        pending_.clear();
+        cursor_ = 0;
+        bool relist = changes.listing;
+        for (const std::string& name : changes.conversations) {
+            const auto found = cache_.find(std::string_view(name));
+            if (found == cache_.end()) {
+                relist = true;  // new to us: where it goes in the listing only the listing tells
+            } else {
+                found->second.changedInScan = scanNumber_;
+            }
+        }
+        const Directory directory(brainDirectory_);
+        if (!directory.get()) {
+            forgetAll();
+            return {};
+        }
+        const int directoryFd = ::dirfd(directory.get());
+        std::vector<ConversationRecord> results;
+        results.reserve(cache_.size() + 1);
+        std::string relativePath;
+        if (relist) {
+            for (;;) {
+                errno = 0;
+                const dirent* entry = ::readdir(directory.get());
+                if (!entry) {
+                    if (errno != 0) {
+                        forgetAll();
+                        return {};
+                    }
+                    break;
+                }
+                if (entry->d_name[0] == '.' || !isDirectory(directoryFd, *entry)) continue;
+                const auto found = cache_.find(std::string_view(entry->d_name));
+                if (found != cache_.end() && found->second.changedInScan != scanNumber_) {
+                    bool inserted = false;
+                    keepUnchanged(cacheNode(entry->d_name, inserted), results);
+                } else {
+                    examine(directoryFd, entry->d_name, relativePath, results);
+                }
+            }
+        } else {
+            // The order of the last listing; the nodes stay where they are until it is replaced.
+            for (CacheNode* node : previousListing_) {
+                if (node->second.changedInScan == scanNumber_) {
+                    examine(directoryFd, node->first.c_str(), relativePath, results);
+                } else {
+                    bool inserted = false;
+                    keepUnchanged(cacheNode(node->first.c_str(), inserted), results);
+                }
+            }
+        }
+        readPending(directoryFd, results);
+        if (listed_.size() != cache_.size()) {
+            std::erase_if(cache_, [this](const auto& item) { return item.second.lastSeenScan != scanNumber_; });
+        }
+        previousListing_.swap(listed_);
+        return results;
+    } catch (...) {
+        forgetAll();
+        return {};
+    }
+}
+
+// A transcript nothing was said about is taken as it was: as the full scan's fast path, without
+// asking the file.
+void TranscriptScanner::keepUnchanged(CacheNode& node, std::vector<ConversationRecord>& results) {
+    Entry& entry = node.second;
+    entry.lastSeenScan = scanNumber_;
+    foldOldSteps(entry.state);
+    results.push_back(buildRecord(entry.id, entry.fallbackTitle, entry.state));
 }
 
 void TranscriptScanner::forgetAll() {
