@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     auto rescans = std::make_shared<std::atomic<int>>(0);
     parts.scanChanged = [scanner, clock = parts.clock, rescanCpu, rescans](const TranscriptChanges& changes) {
         const double before = threadCpuSeconds();
-        auto records = scanner->scanChanged(changes, TranscriptScanner::foldHorizon(clock()));
+        RecordChanges records = scanner->scanChanged(changes, TranscriptScanner::foldHorizon(clock()));
         *rescanCpu = *rescanCpu + (threadCpuSeconds() - before);
         ++*rescans;
         return records;

@@ -245,9 +245,9 @@ void AppStateStore::refreshChanges() {
         return;
     }
     setIsRefreshing(true);
-    submitFor<std::vector<ConversationRecord>>(
+    submitFor<RecordChanges>(
         *parts_.scanExecutor, [scan = parts_.scanChanged, changes = pendingChanges_.take()] { return scan(changes); },
-        this, [this](std::vector<ConversationRecord> records) { scanFinished(std::move(records), {}); });
+        this, [this](RecordChanges records) { scanFinished(std::move(records), {}); });
 }
 
 // --- refresh ---------------------------------------------------------------------------------
@@ -276,12 +276,17 @@ void AppStateStore::refreshQuota(std::function<void()> done) {
     sinceFullScan_ = std::chrono::milliseconds(0);
     submitFor<std::vector<ConversationRecord>>(*parts_.scanExecutor, parts_.scanAll, this,
                                                [this, done = std::move(done)](std::vector<ConversationRecord> records) {
-                                                   scanFinished(std::move(records), done);
+                                                   scanFinished(RecordChanges{true, std::move(records), {}}, done);
                                                });
 }
 
-void AppStateStore::scanFinished(std::vector<ConversationRecord> records, const std::function<void()>& done) {
-    setLastRecords(std::move(records));
+void AppStateStore::scanFinished(RecordChanges records, const std::function<void()>& done) {
+    if (records.whole) {
+        setLastRecords(std::move(records.records));
+    } else if (std::move(records).applyTo(lastRecords_)) {
+        // A rescan of a few transcripts hands out their records alone: the others stay as they are.
+        emit lastRecordsChanged();
+    }
     setLastUpdatedAt(parts_.clock());
     recomputeFromCache(parts_.clock(), false);
     setIsRefreshing(false);

@@ -34,7 +34,7 @@ struct AppStateStoreParts {
     std::function<std::vector<ConversationRecord>()> scanAll;  // runs on scanExecutor
     // Rescans only what the watch reported, giving what scanAll would (runs on scanExecutor).
     // Without it every refresh is a full scan.
-    std::function<std::vector<ConversationRecord>(const TranscriptChanges&)> scanChanged;
+    std::function<RecordChanges(const TranscriptChanges&)> scanChanged;
     std::function<SystemMetrics()> sample;  // runs on sampleExecutor
     std::unique_ptr<SerialExecutor> scanExecutor;
     std::unique_ptr<SerialExecutor> sampleExecutor;
@@ -141,7 +141,7 @@ private:
     void noteWatchCoverage();
     void scheduleDebouncedRefresh();
     void refreshChanges();
-    void scanFinished(std::vector<ConversationRecord> records, const std::function<void()>& done);
+    void scanFinished(RecordChanges records, const std::function<void()>& done);
 
     // First: the collaborators outlive the loop's parts, and the settings (flushed when they go)
     // outlive everything that may still change them.

@@ -381,7 +381,7 @@ protected:
         resetParts();
         parts.scanChanged = [this](const TranscriptChanges& changes) {
             rescans.push_back(changes);
-            return records;
+            return RecordChanges{true, records, {}};
         };
         parts.log = [this](const std::string& text) { logged.push_back(text); };
         *directory->coverage = DirectoryWatch::Coverage::everyTranscript;

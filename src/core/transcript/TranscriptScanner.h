@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -54,9 +56,11 @@ public:
 
     // The records a full scan gives now, given every change since the last scan: only the named
     // transcripts are looked at, and the data directory is listed again only when its entries
-    // changed (or a named conversation is not known), without looking at the others. Does a full
-    // scan when there is no earlier one to go on. Never fails, as scanAll.
-    std::vector<ConversationRecord> scanChanged(const TranscriptChanges& changes, Instant foldBefore);
+    // changed (or a named conversation is not known or gone), without looking at the others. When
+    // the listing stayed the same only the named records are handed out (the others are as the
+    // last scan gave them, their old steps folded on the next full scan). Does a full scan when
+    // there is no earlier one to go on. Never fails, as scanAll.
+    RecordChanges scanChanged(const TranscriptChanges& changes, Instant foldBefore);
 
     // Eight days before `now`: the week of a snapshot starts at most seven days and two hours
     // (across daylight-saving changes) before its instant, so a folded step stays out of it with
@@ -90,6 +94,7 @@ private:
         SharedString fallbackTitle;  // computed once: it needs a character iterator
         uint64_t lastSeenScan = 0;
         uint64_t changedInScan = 0;  // the scan that was told this transcript changed
+        size_t place = 0;            // of its record in the last scan's result
     };
 
     using CacheNode = std::pair<const std::string, Entry>;
@@ -122,7 +127,13 @@ private:
     void forgetAll();
     void examine(int directoryFd, const char* name, std::string& relativePath,
                  std::vector<ConversationRecord>& results);
+    // The cache rules for one examined transcript; its record goes to the end of `results`.
+    void update(Entry& entry, const struct stat& info, bool inserted, const std::string& relativePath,
+                std::vector<ConversationRecord>& results);
     void keepUnchanged(CacheNode& node, std::vector<ConversationRecord>& results);
+    std::vector<ConversationRecord> rescanListing(bool relist);
+    bool rescanInPlace(const std::vector<CacheNode*>& changed, RecordChanges& result);
+    void numberPlaces();
     void foldOldSteps(CachedTranscript& state) const;
     void readPending(int directoryFd, std::vector<ConversationRecord>& results);
     void readNew(int directoryFd, std::vector<ConversationRecord>& results);

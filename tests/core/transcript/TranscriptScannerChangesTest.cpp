@@ -14,19 +14,22 @@ protected:
         write("b", step(1, 20, R"(,"title":"B")"));
         write("c", step(1));
         std::filesystem::create_directories(brain / "no-transcript");
-        ASSERT_EQ(scanner.scanAll().size(), 3u);
+        current = scanner.scanAll();
+        ASSERT_EQ(current.size(), 3u);
         twin.scanAll();
     }
 
     // Rescans what `changes` names and checks it against the twin's full scan.
     void expectSameAsFullScan(const TranscriptChanges& changes, const std::string& what) {
-        const auto rescanned = scanner.scanChanged(changes, Instant{-1e300});
+        RecordChanges rescanned = scanner.scanChanged(changes, Instant{-1e300});
+        std::move(rescanned).applyTo(current);
         const auto full = twin.scanAll();
-        EXPECT_EQ(rescanned, full) << what;
+        EXPECT_EQ(current, full) << what;
         EXPECT_EQ(scanner.cachedTranscriptCount(), twin.cachedTranscriptCount()) << what;
     }
 
     TranscriptScanner twin{brain};
+    std::vector<ConversationRecord> current;  // the scanner's last result, brought up to date
 };
 
 TEST_F(TranscriptScannerChangesTest, RescanOfWhatChangedGivesTheFullScansRecords) {
@@ -67,8 +70,13 @@ TEST_F(TranscriptScannerChangesTest, OnlyWhatWasNamedIsLookedAt) {
     append("a", step(3));
     append("b", step(2));
     const int before = opener->opens;
-    const auto records = scanner.scanChanged({{"b"}}, Instant{-1e300});
+    RecordChanges changes = scanner.scanChanged({{"b"}}, Instant{-1e300});
     EXPECT_EQ(opener->opens, before + 1) << "b alone is read";
+    ASSERT_FALSE(changes.whole);
+    ASSERT_EQ(changes.places.size(), 1u) << "b's record alone is handed out, with its place";
+    EXPECT_EQ(std::string(current[changes.places[0]].id), "b");
+    std::vector<ConversationRecord> records = current;
+    std::move(changes).applyTo(records);
     ASSERT_EQ(records.size(), 3u);
     for (const auto& record : records) {
         EXPECT_EQ(record.steps.size(), std::string(record.id) == "a"   ? 2u
@@ -78,16 +86,17 @@ TEST_F(TranscriptScannerChangesTest, OnlyWhatWasNamedIsLookedAt) {
     }
     // A listing change alone reads nothing of the conversations already known.
     write("d", step(1));
-    const auto listed = scanner.scanChanged({{}, true}, Instant{-1e300});
+    const RecordChanges listed = scanner.scanChanged({{}, true}, Instant{-1e300});
     EXPECT_EQ(opener->opens, before + 2) << "only the new conversation is read";
-    EXPECT_EQ(listed.size(), 4u);
+    EXPECT_TRUE(listed.whole);
+    EXPECT_EQ(listed.records.size(), 4u);
 }
 
 TEST_F(TranscriptScannerChangesTest, WithNothingToGoOnItScansEverything) {
     TranscriptScanner fresh{brain};
-    EXPECT_EQ(fresh.scanChanged({}, Instant{-1e300}), twin.scanAll()) << "no earlier scan";
+    EXPECT_EQ(fresh.scanChanged({}, Instant{-1e300}), (RecordChanges{true, twin.scanAll(), {}})) << "no earlier scan";
     std::filesystem::rename(brain, brain.string() + ".away");
-    EXPECT_TRUE(scanner.scanChanged({{"a"}}, Instant{-1e300}).empty()) << "the data directory went";
+    EXPECT_EQ(scanner.scanChanged({{"a"}}, Instant{-1e300}), RecordChanges{}) << "the data directory went";
     EXPECT_EQ(scanner.cachedTranscriptCount(), 0u);
 }
 
