@@ -248,8 +248,9 @@ int main(int argc, char** argv) {
         ::_exit(0);
     }
     ::close(out);
-    while (::waitpid(writer, nullptr, WNOHANG) == 0) runFor(0.02);
-    runFor(1.5);  // the last line's refresh
+    // The writer's schedule, then the last line's refresh; the loop is not woken to look for it.
+    runFor(count / options.rate + 1.5);
+    ::waitpid(writer, nullptr, 0);
     const double appendCpu = processCpuSeconds() - cpu;
     const double appendWall = monotonicSeconds() - wall;
     std::vector<double> latencies;
