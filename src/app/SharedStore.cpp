@@ -21,6 +21,9 @@ AppStateStore& sharedStore() {
         parts.scanAll = [scanner, clock = parts.clock] {
             return scanner->scanAll(TranscriptScanner::foldHorizon(clock()));
         };
+        parts.scanChanged = [scanner, clock = parts.clock](const TranscriptChanges& changes) {
+            return scanner->scanChanged(changes, TranscriptScanner::foldHorizon(clock()));
+        };
         parts.sample = [monitor] { return monitor->sample(); };
         parts.scanExecutor = SerialExecutor::makeThreadExecutor();
         parts.sampleExecutor = SerialExecutor::makeThreadExecutor();

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 
 #include "TrayStatusItem.h"
+#include "linux/InotifyDirectoryWatcher.h"
 #include "qt/FileDialogImagePicker.h"
-#include "qt/FileSystemDirectoryWatcher.h"
 #include "qt/QtCapsuleWindowSupport.h"
 #include "qt/QtCompositorProbe.h"
 #include "qt/QtScreens.h"
@@ -35,7 +35,7 @@ std::unique_ptr<UserDefaults> makeUserDefaults() {
     return std::make_unique<JsonFileUserDefaults>(JsonFileUserDefaults::defaultFile());
 }
 
-std::unique_ptr<DirectoryWatcher> makeDirectoryWatcher() { return std::make_unique<FileSystemDirectoryWatcher>(); }
+std::unique_ptr<DirectoryWatcher> makeDirectoryWatcher() { return std::make_unique<InotifyDirectoryWatcher>(); }
 
 std::unique_ptr<LoginItemService> makeLoginItemService() {
     return std::make_unique<AutostartLoginItem>(AutostartLoginItem::defaultEntry(), ownExecutable());

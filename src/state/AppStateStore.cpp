@@ -2,12 +2,26 @@
 
 #include <algorithm>
 
+#include <QLoggingCategory>
+
 #include "SnapshotCommitRule.h"
 #include "quota/QuotaCalculator.h"
 
 namespace halvorn {
 
+Q_LOGGING_CATEGORY(storeLog, "halvorn.store", QtInfoMsg)
+
 namespace {
+
+using namespace std::chrono_literals;
+
+// A burst of events is refreshed once, this long after its last event...
+constexpr std::chrono::milliseconds kDebounce = 450ms;
+// ...but no later than this after its first, so that a transcript written without pause still
+// reaches the figures within a second.
+constexpr std::chrono::milliseconds kDebounceLimit = 700ms;
+// While the watch follows every transcript, the full scan is only a safety net.
+constexpr std::chrono::milliseconds kSafetyScanInterval = 60s;
 
 template <typename T>
 bool assignIfChanged(T& field, T value) {
@@ -41,6 +55,7 @@ AppStateStore::AppStateStore(AppStateStoreParts parts, QObject* parent)
       settingsStore_(settingsParts(parts)),
       applications_(std::move(parts.workspace), settingsStore_),
       parts_(std::move(parts)) {
+    if (!parts_.log) parts_.log = [](const std::string& text) { qCWarning(storeLog).noquote() << text.c_str(); };
     settingsStore_.onSettingsAssigned = [this] { settingsAssigned(); };
     connect(&settingsStore_, &SettingsStore::panelTextColorChanged, this, &AppStateStore::notifyRenderStateChanged);
     applications_.afterRunningAppsChanged = [this] { notifyRenderStateChanged(); };
@@ -135,29 +150,37 @@ void AppStateStore::stopMonitoring() {
     ++loopGeneration_;
     timerTask_.reset();
     debounceTask_.reset();
+    debounceLimitTask_.reset();
     directorySource_.reset();
+    refreshAfterCurrent_ = false;
     isMonitoringActive_ = false;
 }
 
 void AppStateStore::scheduleLoopPass(uint64_t generation) {
     // Read afresh on every pass, so a changed setting takes effect at the next one.
     const int64_t interval = std::clamp<int64_t>(settings().resourceRefreshSeconds, 1, 15);
-    timerTask_ =
-        parts_.scheduler->after(std::chrono::seconds(interval), [this, generation] { runLoopPass(generation); });
+    loopInterval_ = std::chrono::seconds(interval);
+    timerTask_ = parts_.scheduler->after(loopInterval_, [this, generation] { runLoopPass(generation); });
 }
 
 void AppStateStore::runLoopPass(uint64_t generation) {
     if (generation != loopGeneration_) return;
     ++tickCounter_;
+    sinceFullScan_ += loopInterval_;
     auto afterSample = [this, generation] {
         if (generation != loopGeneration_) return;
         auto next = [this, generation] {
             if (generation == loopGeneration_) scheduleLoopPass(generation);
         };
-        if (tickCounter_ % 2 == 0) {
-            refreshQuota(next);
-        } else {
+        if (tickCounter_ % 2 != 0) {
             next();
+        } else if (watchFollowsEveryTranscript() && !pendingChanges_.fullScanDue() &&
+                   sinceFullScan_ < kSafetyScanInterval) {
+            // The watch brings every change as it happens; only the clock moves the windows on.
+            recomputeFromCache(parts_.clock(), false);
+            next();
+        } else {
+            refreshQuota(next);
         }
     };
     if (settings().isStatusBarEnabled || settings().showFloatingHUD) {
@@ -170,11 +193,61 @@ void AppStateStore::runLoopPass(uint64_t generation) {
 void AppStateStore::attachDirectoryWatcher() {
     if (!parts_.directoryWatcher) return;
     // No watch while the directory is missing; the periodic scan still finds it once it exists.
-    directorySource_ = parts_.directoryWatcher->watch(parts_.brainDirectory, [this] { scheduleDebouncedRefresh(); });
+    directorySource_ = parts_.directoryWatcher->watch(
+        parts_.brainDirectory, [this](const DirectoryChange& change) { directoryChanged(change); });
+    // What changed before the watch was there is known to no one.
+    pendingChanges_.requireFullScan();
+    noteWatchCoverage();
+}
+
+bool AppStateStore::watchFollowsEveryTranscript() const {
+    return directorySource_ && directorySource_->coverage() == DirectoryWatch::Coverage::everyTranscript;
+}
+
+void AppStateStore::noteWatchCoverage() {
+    if (watchLimitLogged_ || !directorySource_ ||
+        directorySource_->coverage() != DirectoryWatch::Coverage::watchLimitReached) {
+        return;
+    }
+    watchLimitLogged_ = true;
+    parts_.log(
+        "The system's limit of inotify watches (fs.inotify.max_user_watches) is too small to follow every "
+        "conversation: the transcripts are scanned every few seconds instead. Raise the limit and restart "
+        "Halvorn to follow them as they change.");
+}
+
+void AppStateStore::directoryChanged(const DirectoryChange& change) {
+    pendingChanges_.add(change);
+    if (change.kind == DirectoryChange::Kind::missed) noteWatchCoverage();
+    scheduleDebouncedRefresh();
 }
 
 void AppStateStore::scheduleDebouncedRefresh() {
-    debounceTask_ = parts_.scheduler->after(std::chrono::milliseconds(450), [this] { refreshQuota(); });
+    auto fire = [this] {
+        debounceTask_.reset();
+        debounceLimitTask_.reset();
+        refreshChanges();
+    };
+    debounceTask_ = parts_.scheduler->after(kDebounce, fire);
+    if (!debounceLimitTask_) debounceLimitTask_ = parts_.scheduler->after(kDebounceLimit, fire);
+}
+
+void AppStateStore::refreshChanges() {
+    if (isRefreshing_) {
+        // Changes reported while a scan runs may have come too late for it: they get their own.
+        refreshAfterCurrent_ = true;
+        return;
+    }
+    // A watch of the directory alone says only that something changed in it: the full scan of
+    // the spec. So does a watch that may have missed something.
+    if (!parts_.scanChanged || !watchFollowsEveryTranscript() || pendingChanges_.fullScanDue()) {
+        refreshQuota();
+        return;
+    }
+    setIsRefreshing(true);
+    submitFor<RecordChanges>(
+        *parts_.scanExecutor, [scan = parts_.scanChanged, changes = pendingChanges_.take()] { return scan(changes); },
+        this, [this](RecordChanges records) { scanFinished(std::move(records), {}); });
 }
 
 // --- refresh ---------------------------------------------------------------------------------
@@ -198,14 +271,30 @@ void AppStateStore::refreshQuota(std::function<void()> done) {
         return;
     }
     setIsRefreshing(true);
+    // The full scan answers for everything reported so far; what comes later is kept for after it.
+    pendingChanges_.clear();
+    sinceFullScan_ = std::chrono::milliseconds(0);
     submitFor<std::vector<ConversationRecord>>(*parts_.scanExecutor, parts_.scanAll, this,
                                                [this, done = std::move(done)](std::vector<ConversationRecord> records) {
-                                                   setLastRecords(std::move(records));
-                                                   setLastUpdatedAt(parts_.clock());
-                                                   recomputeFromCache(parts_.clock(), false);
-                                                   setIsRefreshing(false);
-                                                   call(done);
+                                                   scanFinished(RecordChanges{true, std::move(records), {}}, done);
                                                });
+}
+
+void AppStateStore::scanFinished(RecordChanges records, const std::function<void()>& done) {
+    if (records.whole) {
+        setLastRecords(std::move(records.records));
+    } else if (std::move(records).applyTo(lastRecords_)) {
+        // A rescan of a few transcripts hands out their records alone: the others stay as they are.
+        emit lastRecordsChanged();
+    }
+    setLastUpdatedAt(parts_.clock());
+    recomputeFromCache(parts_.clock(), false);
+    setIsRefreshing(false);
+    call(done);
+    if (refreshAfterCurrent_ && isMonitoringActive_ && !isRefreshing_) {
+        refreshAfterCurrent_ = false;
+        if (!pendingChanges_.empty()) refreshChanges();
+    }
 }
 
 void AppStateStore::recomputeFromCache(Instant now, bool force) {

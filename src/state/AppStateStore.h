@@ -14,6 +14,7 @@
 #include "ImageFilePicker.h"
 #include "LoginItemService.h"
 #include "ManagerTab.h"
+#include "PendingChanges.h"
 #include "RunningAppsTracker.h"
 #include "Scheduler.h"
 #include "SerialExecutor.h"
@@ -31,7 +32,10 @@ namespace halvorn {
 // Everything the store and its collaborators drive, so tests can hand them fakes.
 struct AppStateStoreParts {
     std::function<std::vector<ConversationRecord>()> scanAll;  // runs on scanExecutor
-    std::function<SystemMetrics()> sample;                     // runs on sampleExecutor
+    // Rescans only what the watch reported, giving what scanAll would (runs on scanExecutor).
+    // Without it every refresh is a full scan.
+    std::function<RecordChanges(const TranscriptChanges&)> scanChanged;
+    std::function<SystemMetrics()> sample;  // runs on sampleExecutor
     std::unique_ptr<SerialExecutor> scanExecutor;
     std::unique_ptr<SerialExecutor> sampleExecutor;
     std::unique_ptr<Scheduler> scheduler;
@@ -43,6 +47,9 @@ struct AppStateStoreParts {
     std::unique_ptr<ImageFilePicker> imagePicker;       // for the settings store
     std::filesystem::path applicationSupportDirectory;  // the custom icon goes in "Halvorn" inside it
     std::function<Instant()> clock = Instant::now;
+    // Where the store tells the user's log what they may want to act on; a warning of the
+    // "halvorn.store" category when absent.
+    std::function<void(const std::string&)> log;
     // Settings are then written on a thread of their own; otherwise before each call returns.
     bool saveSettingsInBackground = false;
 };
@@ -95,6 +102,8 @@ public:
     void stopMonitoring();
     bool isMonitoringActive() const { return isMonitoringActive_; }
     int64_t tickCounter() const { return tickCounter_; }
+    // Whether a change the watch reported still waits for its rescan (inspection, for tests).
+    bool isRescanPending() const { return debounceTask_ || refreshAfterCurrent_ || !pendingChanges_.empty(); }
 
     // Refresh. Each completes later on the main thread; `done` runs when it has (also when a quota
     // refresh is dropped because one is already running).
@@ -127,7 +136,12 @@ private:
     void scheduleLoopPass(uint64_t generation);
     void runLoopPass(uint64_t generation);
     void attachDirectoryWatcher();
+    void directoryChanged(const DirectoryChange& change);
+    bool watchFollowsEveryTranscript() const;
+    void noteWatchCoverage();
     void scheduleDebouncedRefresh();
+    void refreshChanges();
+    void scanFinished(RecordChanges records, const std::function<void()>& done);
 
     // First: the collaborators outlive the loop's parts, and the settings (flushed when they go)
     // outlive everything that may still change them.
@@ -145,11 +159,21 @@ private:
 
     std::unique_ptr<DirectoryWatch> directorySource_;
     std::unique_ptr<ScheduledCall> debounceTask_;
+    std::unique_ptr<ScheduledCall> debounceLimitTask_;  // the latest a burst's refresh may come
     std::unique_ptr<ScheduledCall> timerTask_;
     bool isMonitoringActive_ = false;
     uint64_t loopGeneration_ = 0;                   // bumped on every stop, so an old loop pass ends itself
     Instant lastSnapshotCommitAt_{-63113904000.0};  // the distant past: the first computation publishes
     int64_t tickCounter_ = 0;
+
+    // Following the watch: what it reported since the last scan started, how long the loop has
+    // gone since the last full scan, and whether a refresh the watch asked for waits for the one
+    // under way.
+    PendingChanges pendingChanges_;
+    std::chrono::milliseconds sinceFullScan_{0};
+    std::chrono::milliseconds loopInterval_{0};
+    bool refreshAfterCurrent_ = false;
+    bool watchLimitLogged_ = false;
 };
 
 }  // namespace halvorn

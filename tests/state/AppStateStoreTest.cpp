@@ -374,5 +374,123 @@ TEST_F(StoreTest, IconImportSwitchesToTheCustomImageOnlyWhenTheFileIsWritten) {
     EXPECT_EQ(store->settings(), unchanged);
 }
 
+// The store following a watch that covers every transcript (or says it cannot).
+class FollowingStoreTest : public StoreTest {
+protected:
+    void SetUp() override {
+        resetParts();
+        parts.scanChanged = [this](const TranscriptChanges& changes) {
+            rescans.push_back(changes);
+            return RecordChanges{true, records, {}};
+        };
+        parts.log = [this](const std::string& text) { logged.push_back(text); };
+        *directory->coverage = DirectoryWatch::Coverage::everyTranscript;
+        build();
+        store->startIfNeeded();
+        QCoreApplication::processEvents();  // the launch refresh: the full scan the watch starts from
+        finishWork();
+        ASSERT_EQ(scans, 1);
+    }
+
+    std::vector<TranscriptChanges> rescans;
+    std::vector<std::string> logged;
+};
+
+TEST_F(FollowingStoreTest, RescansWhatChangedAndLeavesTheFullScanToOnceAMinute) {
+    directory->fireTranscript("c1");
+    advance(200ms);
+    directory->fireTranscript("c2");
+    directory->fireTranscript("c1");
+    advance(450ms);
+    ASSERT_EQ(rescans.size(), 1u) << "one pass for the burst";
+    std::sort(rescans[0].conversations.begin(), rescans[0].conversations.end());
+    EXPECT_EQ(rescans[0], (TranscriptChanges{{"c1", "c2"}, false}));
+    directory->fire();
+    advance(450ms);
+    ASSERT_EQ(rescans.size(), 2u);
+    EXPECT_EQ(rescans[1], (TranscriptChanges{{}, true}));
+
+    advance(59s - 1100ms);
+    EXPECT_EQ(scans, 1) << "no full scan while the watch follows everything";
+    EXPECT_EQ(samples, 1 + 19) << "the samples keep their interval";
+    advance(1s);
+    EXPECT_EQ(scans, 2) << "the safety net, a minute after the last full scan";
+    advance(59s);
+    EXPECT_EQ(scans, 2);
+    advance(1s);
+    EXPECT_EQ(scans, 3);
+    EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(FollowingStoreTest, TheWindowMovesOnWithoutScanning) {
+    records = {recordWithSteps(now - (5 * 3600 - 4), 2)};
+    store->refreshQuota();
+    finishWork();
+    ASSERT_EQ(store->snapshot().totals5h.stepCount, 2);
+    const int scansBefore = scans;
+    now = now + 6;
+    advance(6s);
+    EXPECT_EQ(store->snapshot().totals5h.stepCount, 0) << "the steps left the five hours";
+    EXPECT_EQ(scans, scansBefore);
+    EXPECT_TRUE(rescans.empty());
+}
+
+TEST_F(FollowingStoreTest, AWatchThatMayHaveMissedSomethingBringsAFullScan) {
+    directory->fireTranscript("c1");
+    directory->fire(DirectoryChange{DirectoryChange::Kind::missed, {}});
+    advance(450ms);
+    EXPECT_EQ(scans, 2);
+    EXPECT_TRUE(rescans.empty()) << "the full scan answers for the transcript too";
+    advance(6s);
+    EXPECT_EQ(scans, 2) << "still following";
+    EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(FollowingStoreTest, AtTheWatchLimitItScansEverySixSecondsForGoodAndSaysSoOnce) {
+    *directory->coverage = DirectoryWatch::Coverage::watchLimitReached;
+    directory->fire(DirectoryChange{DirectoryChange::Kind::missed, {}});
+    advance(450ms);
+    EXPECT_EQ(scans, 2);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("fs.inotify.max_user_watches"), std::string::npos) << logged[0];
+    advance(6s - 450ms);
+    EXPECT_EQ(scans, 3);
+    advance(6s);
+    EXPECT_EQ(scans, 4);
+    directory->fire(DirectoryChange{DirectoryChange::Kind::missed, {}});
+    directory->fireTranscript("c1");
+    advance(450ms);
+    EXPECT_EQ(scans, 5);
+    EXPECT_TRUE(rescans.empty()) << "a watch of the directory alone brings full scans";
+
+    store->stopMonitoring();
+    store->startMonitoring();
+    EXPECT_EQ(logged.size(), 1u) << "said once, also when a new watch meets the limit at once";
+}
+
+TEST_F(FollowingStoreTest, ATranscriptWrittenWithoutPauseIsRescannedWithinTheLimit) {
+    for (int i = 0; i < 4; ++i) {
+        directory->fireTranscript("c1");
+        advance(200ms);
+    }
+    ASSERT_EQ(rescans.size(), 1u) << "700 ms after the first write, though writes go on";
+    directory->fireTranscript("c1");
+    advance(450ms);
+    EXPECT_EQ(rescans.size(), 2u);
+}
+
+TEST_F(FollowingStoreTest, AChangeHeardDuringAScanGetsARescanOfItsOwn) {
+    directory->fireTranscript("c1");
+    time->advance(450ms);  // submitted; the scanner has not answered yet
+    store->refreshQuota();
+    ASSERT_EQ(scanQueue->pending(), 1u);
+    directory->fireTranscript("c2");
+    time->advance(450ms);
+    EXPECT_EQ(scanQueue->pending(), 1u) << "one scan at a time";
+    finishWork();
+    ASSERT_EQ(rescans.size(), 2u);
+    EXPECT_EQ(rescans[1], (TranscriptChanges{{"c2"}, false}));
+}
+
 }  // namespace
 }  // namespace halvorn

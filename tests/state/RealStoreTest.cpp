@@ -3,7 +3,10 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <memory>
+#include <random>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -12,13 +15,33 @@
 #include "StoreHarness.h"
 #include "TemporaryDirectory.h"
 #include "json/SettingsDocument.h"
-#include "qt/FileSystemDirectoryWatcher.h"
+#include "linux/InotifyDirectoryWatcher.h"
+#include "quota/QuotaCalculator.h"
 #include "resources/ProcHostStatistics.h"
 #include "resources/SystemResourceMonitor.h"
 #include "transcript/TranscriptScanner.h"
 
 namespace halvorn {
 namespace {
+
+// Passes on what a real watch reports, counting it, so a test knows its changes were heard.
+class CountingWatcher final : public DirectoryWatcher {
+public:
+    explicit CountingWatcher(std::shared_ptr<int> heard) : heard_(std::move(heard)) {}
+    std::unique_ptr<DirectoryWatch> watch(const std::filesystem::path& directory,
+                                          std::function<void(const DirectoryChange&)> onChange) override {
+        return real_.watch(directory, [heard = heard_, onChange = std::move(onChange)](const DirectoryChange& change) {
+            ++*heard;
+            onChange(change);
+        });
+    }
+
+private:
+    InotifyDirectoryWatcher real_;
+    std::shared_ptr<int> heard_;
+};
+
+constexpr Instant kNoFolding{-std::numeric_limits<double>::infinity()};
 
 // The store with the parts the program runs with (scanner, monitor, one-thread executors, event
 // loop timers, inotify watch) over a data directory in a temporary folder. Only the desktop and
@@ -36,11 +59,15 @@ protected:
             ++scans;
             return scanner->scanAll();
         };
+        parts.scanChanged = [this, scanner](const TranscriptChanges& changes) {
+            ++scans;
+            return scanner->scanChanged(changes, kNoFolding);
+        };
         parts.sample = [monitor] { return monitor->sample(); };
         parts.scanExecutor = SerialExecutor::makeThreadExecutor();
         parts.sampleExecutor = SerialExecutor::makeThreadExecutor();
         parts.scheduler = Scheduler::makeEventLoopScheduler();
-        parts.directoryWatcher = std::make_unique<FileSystemDirectoryWatcher>();
+        parts.directoryWatcher = std::make_unique<CountingWatcher>(changesHeard);
         parts.clock = Instant::now;
         harness.userDefaults->values[std::string(SettingsStore::settingsKey)] =
             encodeSettingsDocument(QuotaSettings{.resourceRefreshSeconds = refreshSeconds});
@@ -73,6 +100,7 @@ protected:
     testing::TemporaryDirectory folder;
     std::filesystem::path brain = folder.path() / "brain";
     std::atomic<int> scans = 0;
+    std::shared_ptr<int> changesHeard = std::make_shared<int>(0);
     testing::StoreHarness harness;
     AppStateStore* store = nullptr;
 };
@@ -83,8 +111,8 @@ TEST_F(RealStoreTest, AppendedStepIsPublishedWithinTwoLoopPasses) {
     ASSERT_NO_FATAL_FAILURE(startAndAwaitFirstSnapshot());
     ASSERT_EQ(store->snapshot().totals5h.stepCount, 1);
 
-    // Growth deep inside a conversation does not touch the data directory, so only the loop's
-    // periodic scan can find it.
+    // Growth deep inside a conversation: the watch on its transcript folder finds it, and the
+    // loop's pass would in any case.
     QSignalSpy published(store, &AppStateStore::snapshotChanged);
     const int64_t passesBefore = store->tickCounter();
     append("c1", step(2));
@@ -111,6 +139,114 @@ TEST_F(RealStoreTest, NewConversationDirectoryIsScannedThroughTheWatch) {
     EXPECT_GT(scans, scansBefore);
     EXPECT_GE(published.count(), 1);
     EXPECT_EQ(store->lastRecords().size(), 2u);
+}
+
+// Random file operations with a fixed seed against the running store and its real watch. After
+// each group of operations has been heard and rescanned, the store's records must be those of a
+// full scan by a second scanner that saw the same states of the files (a scanner run cold would
+// read a longer replacement from its start, where the cache rules read on from the old offset),
+// and its published figures those computed from them.
+TEST_F(RealStoreTest, EveryRescanAfterRandomFileOperationsGivesWhatAFullScanGives) {
+    std::mt19937 random(20261214);
+    const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    std::vector<std::string> names;
+    std::map<std::string, std::string> unfinished;  // the rest of a line cut in two, per conversation
+    int created = 0;
+    int stepIndex = 0;
+    const auto lines = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            text += R"({"step_index":)" + std::to_string(++stepIndex) + R"(,"input_tokens":)" +
+                    std::to_string(1 + pick(500)) + R"(,"output_tokens":)" + std::to_string(1 + pick(90)) + "}\n";
+        }
+        return text;
+    };
+    const auto logsOf = [&](const std::string& name) { return brain / name / ".system_generated" / "logs"; };
+    const auto replace = [&](const std::string& name, const std::string& text) {
+        std::ofstream(logsOf(name) / "next.tmp", std::ios::binary) << text;
+        std::filesystem::rename(logsOf(name) / "next.tmp", logsOf(name) / "transcript.jsonl");
+    };
+    for (; created < 12; ++created) {
+        names.push_back("c" + std::to_string(created));
+        append(names.back(), lines(1 + static_cast<int>(pick(4))));
+    }
+    ASSERT_NO_FATAL_FAILURE(makeStore(3));
+    ASSERT_NO_FATAL_FAILURE(startAndAwaitFirstSnapshot());
+    TranscriptScanner reference(brain);
+    ASSERT_EQ(store->lastRecords(), reference.scanAll());
+
+    std::map<std::string, int> done;
+    for (int group = 0; group < 80; ++group) {
+        const int heardBefore = *changesHeard;
+        for (int op = 0; op < 3; ++op) {
+            const int kind = static_cast<int>(pick(names.empty() ? 1 : 9));
+            const std::string name = names.empty() ? std::string() : names[pick(names.size())];
+            const auto transcript = logsOf(name) / "transcript.jsonl";
+            std::error_code ignored;
+            uintmax_t size = name.empty() ? 0 : std::filesystem::file_size(transcript, ignored);
+            if (ignored) size = 0;  // no transcript at the moment
+            switch (names.empty() ? 7 : kind) {
+                case 0:
+                case 1: {  // an append, often cut mid-line, the rest coming with the next one
+                    std::string text = unfinished[name] + lines(1 + static_cast<int>(pick(3)));
+                    const size_t cut = pick(2) == 0 ? text.size() : pick(text.size());
+                    unfinished[name] = text.substr(cut);
+                    append(name, text.substr(0, cut));
+                    ++done["append"];
+                    break;
+                }
+                case 2:  // truncated somewhere, perhaps mid-line
+                    if (size > 0) ::truncate(transcript.c_str(), static_cast<off_t>(pick(size)));
+                    unfinished[name].clear();
+                    ++done["truncate"];
+                    break;
+                case 3:
+                    replace(name, lines(1));
+                    unfinished[name].clear();
+                    ++done["shorter replacement"];
+                    break;
+                case 4: {  // just longer than what was there
+                    std::string text;
+                    while (text.size() <= size) text += lines(1);
+                    replace(name, text);
+                    unfinished[name].clear();
+                    ++done["longer replacement"];
+                    break;
+                }
+                case 5:
+                    std::filesystem::remove_all(brain / name);
+                    std::erase(names, name);
+                    ++done["deletion"];
+                    break;
+                case 6: {
+                    const std::string renamed = "r" + std::to_string(created++);
+                    std::filesystem::rename(brain / name, brain / renamed);
+                    std::replace(names.begin(), names.end(), name, renamed);
+                    ++done["rename"];
+                    break;
+                }
+                case 7:
+                    names.push_back("n" + std::to_string(created++));
+                    append(names.back(), lines(1 + static_cast<int>(pick(3))));
+                    ++done["new conversation"];
+                    break;
+                default:
+                    std::filesystem::remove(transcript, ignored);
+                    ++done["transcript removed"];
+                    break;
+            }
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return *changesHeard > heardBefore && !store->isRefreshing() && !store->isRescanPending(); }, 30000))
+            << "group " << group;
+        const auto expected = reference.scanAll();
+        ASSERT_EQ(store->lastRecords(), expected) << "group " << group;
+        const QuotaSnapshot computed = QuotaCalculator::computeSnapshot(expected, store->settings(), Instant::now());
+        EXPECT_EQ(store->snapshot().totals5h, computed.totals5h) << "group " << group;
+        EXPECT_EQ(store->snapshot().totals7d, computed.totals7d) << "group " << group;
+    }
+    for (const auto& [kind, count] : done) EXPECT_GT(count, 5) << kind;
+    EXPECT_EQ(store->settings().resourceRefreshSeconds, 3);
 }
 
 }  // namespace

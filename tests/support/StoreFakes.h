@@ -91,34 +91,45 @@ private:
     std::deque<Job> jobs_;
 };
 
+// Watches that report what the test says. They cover the data directory alone unless the test
+// sets `coverage`, which every live watch reads.
 class FakeDirectoryWatcher final : public DirectoryWatcher {
 public:
-    std::unique_ptr<DirectoryWatch> watch(const std::filesystem::path&, std::function<void()> onEvent) override {
+    std::unique_ptr<DirectoryWatch> watch(const std::filesystem::path&,
+                                          std::function<void(const DirectoryChange&)> onChange) override {
         if (!directoryExists) return nullptr;
         auto live = std::make_shared<bool>(true);
-        watches.push_back({live, std::move(onEvent)});
-        return std::make_unique<Watch>(live);
+        watches.push_back({live, std::move(onChange)});
+        return std::make_unique<Watch>(live, coverage);
     }
-    void fire() {
+    void fire(const DirectoryChange& change = {}) {
         for (auto& w : watches) {
-            if (*w.live) w.onEvent();
+            if (*w.live) w.onChange(change);
         }
+    }
+    void fireTranscript(const std::string& conversation) {
+        fire(DirectoryChange{DirectoryChange::Kind::transcript, conversation});
     }
     size_t liveWatches() const {
         return static_cast<size_t>(
             std::count_if(watches.begin(), watches.end(), [](const auto& w) { return *w.live; }));
     }
     bool directoryExists = true;
+    std::shared_ptr<DirectoryWatch::Coverage> coverage =
+        std::make_shared<DirectoryWatch::Coverage>(DirectoryWatch::Coverage::directoryOnly);
 
 private:
     struct Watch final : DirectoryWatch {
-        explicit Watch(std::shared_ptr<bool> live) : live(std::move(live)) {}
+        Watch(std::shared_ptr<bool> live, std::shared_ptr<Coverage> coverage)
+            : live(std::move(live)), shared(std::move(coverage)) {}
         ~Watch() override { *live = false; }
+        Coverage coverage() const override { return *shared; }
         std::shared_ptr<bool> live;
+        std::shared_ptr<Coverage> shared;
     };
     struct Entry {
         std::shared_ptr<bool> live;
-        std::function<void()> onEvent;
+        std::function<void(const DirectoryChange&)> onChange;
     };
     std::vector<Entry> watches;
 };

@@ -12,6 +12,7 @@
 #include <new>
 #include <numeric>
 
+#include "TranscriptLayout.h"
 #include "TranscriptTags.h"
 #include "posix/HomeDirectory.h"
 #include "text/UnicodeText.h"
@@ -20,7 +21,7 @@ namespace halvorn {
 
 namespace {
 
-constexpr const char* kTranscriptInConversation = "/.system_generated/logs/transcript.jsonl";
+constexpr const char* kTranscriptInConversation = transcript_layout::inConversation;
 constexpr size_t kFallbackTitleCharacters = 6;
 
 // Owns an open directory stream.
@@ -132,12 +133,129 @@ std::vector<ConversationRecord> TranscriptScanner::scanAll(Instant foldBefore) {
         }
         // Only entries seen in this scan are listed, so none of them was just erased.
         previousListing_.swap(listed_);
+        numberPlaces();
         return results;
     } catch (...) {
         // Out of memory mid-scan: a state may be half-updated, so start over on the next scan.
         forgetAll();
         return {};
     }
+}
+
+RecordChanges TranscriptScanner::scanChanged(const TranscriptChanges& changes, Instant foldBefore) {
+    if (cache_.empty()) return RecordChanges{true, scanAll(foldBefore), {}};
+    try {
+        ++scanNumber_;
+        foldBefore_ = foldBefore;
+        bool relist = changes.listing;
+        std::vector<CacheNode*> changed;
+        for (const std::string& name : changes.conversations) {
+            const auto found = cache_.find(std::string_view(name));
+            if (found == cache_.end()) {
+                relist = true;  // new to us: where it goes in the listing only the listing tells
+            } else if (found->second.changedInScan != scanNumber_) {
+                found->second.changedInScan = scanNumber_;
+                changed.push_back(&*found);
+            }
+        }
+        RecordChanges result{false, {}, {}};
+        // A named transcript that is gone takes its record along, which moves the others: then
+        // as with a new listing, every record is handed out.
+        if (!relist && rescanInPlace(changed, result)) return result;
+        return RecordChanges{true, rescanListing(relist), {}};
+    } catch (...) {
+        forgetAll();
+        return RecordChanges{true, {}, {}};
+    }
+}
+
+bool TranscriptScanner::rescanInPlace(const std::vector<CacheNode*>& changed, RecordChanges& result) {
+    const Directory directory(brainDirectory_);
+    if (!directory.get()) return false;
+    const int directoryFd = ::dirfd(directory.get());
+    // Every one asked first, so that nothing is touched when one is gone.
+    std::vector<struct stat> found(changed.size());
+    std::string relativePath;
+    for (size_t i = 0; i < changed.size(); ++i) {
+        relativePath.assign(changed[i]->first).append(kTranscriptInConversation);
+        if (::fstatat(directoryFd, relativePath.c_str(), &found[i], 0) != 0) return false;
+    }
+    pending_.clear();
+    result.records.reserve(changed.size());
+    for (size_t i = 0; i < changed.size(); ++i) {
+        relativePath.assign(changed[i]->first).append(kTranscriptInConversation);
+        update(changed[i]->second, found[i], false, relativePath, result.records);
+        result.places.push_back(changed[i]->second.place);
+    }
+    readPending(directoryFd, result.records);
+    return true;
+}
+
+std::vector<ConversationRecord> TranscriptScanner::rescanListing(bool relist) {
+    listed_.clear();
+    pending_.clear();
+    cursor_ = 0;
+    const Directory directory(brainDirectory_);
+    if (!directory.get()) {
+        forgetAll();
+        return {};
+    }
+    const int directoryFd = ::dirfd(directory.get());
+    std::vector<ConversationRecord> results;
+    results.reserve(cache_.size() + 1);
+    std::string relativePath;
+    if (relist) {
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(directory.get());
+            if (!entry) {
+                if (errno != 0) {
+                    forgetAll();
+                    return {};
+                }
+                break;
+            }
+            if (entry->d_name[0] == '.' || !isDirectory(directoryFd, *entry)) continue;
+            const auto found = cache_.find(std::string_view(entry->d_name));
+            if (found != cache_.end() && found->second.changedInScan != scanNumber_) {
+                bool inserted = false;
+                keepUnchanged(cacheNode(entry->d_name, inserted), results);
+            } else {
+                examine(directoryFd, entry->d_name, relativePath, results);
+            }
+        }
+    } else {
+        // The order of the last listing; the nodes stay where they are until it is replaced.
+        for (CacheNode* node : previousListing_) {
+            if (node->second.changedInScan == scanNumber_) {
+                examine(directoryFd, node->first.c_str(), relativePath, results);
+            } else {
+                bool inserted = false;
+                keepUnchanged(cacheNode(node->first.c_str(), inserted), results);
+            }
+        }
+    }
+    readPending(directoryFd, results);
+    if (listed_.size() != cache_.size()) {
+        std::erase_if(cache_, [this](const auto& item) { return item.second.lastSeenScan != scanNumber_; });
+    }
+    previousListing_.swap(listed_);
+    numberPlaces();
+    return results;
+}
+
+// The result of a scan lists the records in the order of previousListing_.
+void TranscriptScanner::numberPlaces() {
+    for (size_t i = 0; i < previousListing_.size(); ++i) previousListing_[i]->second.place = i;
+}
+
+// A transcript nothing was said about is taken as it was: as the full scan's fast path, without
+// asking the file.
+void TranscriptScanner::keepUnchanged(CacheNode& node, std::vector<ConversationRecord>& results) {
+    Entry& entry = node.second;
+    entry.lastSeenScan = scanNumber_;
+    foldOldSteps(entry.state);
+    results.push_back(buildRecord(entry.id, entry.fallbackTitle, entry.state));
 }
 
 void TranscriptScanner::forgetAll() {
@@ -184,9 +302,6 @@ void TranscriptScanner::examine(int directoryFd, const char* name, std::string& 
     relativePath.assign(name).append(kTranscriptInConversation);
     struct stat info {};
     if (::fstatat(directoryFd, relativePath.c_str(), &info, 0) != 0) return;
-    const Instant modified = modificationInstant(info);
-    const uint64_t size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
-
     bool inserted = false;
     Entry& entry = cacheNode(name, inserted).second;
     entry.lastSeenScan = scanNumber_;
@@ -194,7 +309,15 @@ void TranscriptScanner::examine(int directoryFd, const char* name, std::string& 
         // A name that is not valid UTF-8 still gives a usable id; the cache keeps the name itself.
         entry.id = unicode::repairedUtf8(name);
         entry.fallbackTitle = fallbackTitle(entry.id);
-    } else if (entry.state.modificationDate == modified && entry.state.lastByteOffset == size) {
+    }
+    update(entry, info, inserted, relativePath, results);
+}
+
+void TranscriptScanner::update(Entry& entry, const struct stat& info, bool inserted, const std::string& relativePath,
+                               std::vector<ConversationRecord>& results) {
+    const Instant modified = modificationInstant(info);
+    const uint64_t size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    if (!inserted && entry.state.modificationDate == modified && entry.state.lastByteOffset == size) {
         foldOldSteps(entry.state);  // steps that aged since the last scan
         results.push_back(buildRecord(entry.id, entry.fallbackTitle, entry.state));
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 
 #include "CachedTranscript.h"
 #include "ScanWorkers.h"
+#include "TranscriptChanges.h"
 #include "TranscriptFileOpener.h"
 #include "TranscriptLineParser.h"
 #include "TranscriptReader.h"
@@ -51,6 +54,14 @@ public:
     // passes foldHorizon(now) with its own clock.
     std::vector<ConversationRecord> scanAll(Instant foldBefore);
 
+    // The records a full scan gives now, given every change since the last scan: only the named
+    // transcripts are looked at, and the data directory is listed again only when its entries
+    // changed (or a named conversation is not known or gone), without looking at the others. When
+    // the listing stayed the same only the named records are handed out (the others are as the
+    // last scan gave them, their old steps folded on the next full scan). Does a full scan when
+    // there is no earlier one to go on. Never fails, as scanAll.
+    RecordChanges scanChanged(const TranscriptChanges& changes, Instant foldBefore);
+
     // Eight days before `now`: the week of a snapshot starts at most seven days and two hours
     // (across daylight-saving changes) before its instant, so a folded step stays out of it with
     // most of a day to spare for a computation made at a clock reading before the scan's.
@@ -82,6 +93,8 @@ private:
         SharedString id;             // the directory name, as valid UTF-8
         SharedString fallbackTitle;  // computed once: it needs a character iterator
         uint64_t lastSeenScan = 0;
+        uint64_t changedInScan = 0;  // the scan that was told this transcript changed
+        size_t place = 0;            // of its record in the last scan's result
     };
 
     using CacheNode = std::pair<const std::string, Entry>;
@@ -114,6 +127,13 @@ private:
     void forgetAll();
     void examine(int directoryFd, const char* name, std::string& relativePath,
                  std::vector<ConversationRecord>& results);
+    // The cache rules for one examined transcript; its record goes to the end of `results`.
+    void update(Entry& entry, const struct stat& info, bool inserted, const std::string& relativePath,
+                std::vector<ConversationRecord>& results);
+    void keepUnchanged(CacheNode& node, std::vector<ConversationRecord>& results);
+    std::vector<ConversationRecord> rescanListing(bool relist);
+    bool rescanInPlace(const std::vector<CacheNode*>& changed, RecordChanges& result);
+    void numberPlaces();
     void foldOldSteps(CachedTranscript& state) const;
     void readPending(int directoryFd, std::vector<ConversationRecord>& results);
     void readNew(int directoryFd, std::vector<ConversationRecord>& results);

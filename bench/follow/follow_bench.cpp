@@ -1,0 +1,305 @@
+// The running store's cost over a data directory: the real AppStateStore wired as the program
+// wires it (one scanner for the run, the resource monitor, one-thread executors, event-loop timers,
+// the inotify watch), on Qt's offscreen platform, with default settings. Only the settings file,
+// the desktop's application list, the login item and the file dialog are stand-ins (none is
+// touched while it runs).
+//
+// Phases, after the launch scan and a settling time:
+//   idle:   nothing changes for --seconds: this process's CPU time (all threads, from
+//           getrusage) and its resident memory;
+//   append: a child process appends one line every 1/--rate s to one transcript for --seconds;
+//           this process's CPU time per line, beyond the idle phase's rate, and for each line the
+//           time from its write to the first published snapshot that counts its tokens;
+//   floor:  the same lines appended one at a time to a transcript alone in a data directory of
+//           its own, each read by a scanner as soon as it is written: the CPU time of reading and
+//           parsing a line by itself (open, read, parse, close), on this thread's clock.
+// Prints one `key value` line per figure.
+//
+// usage: follow_bench --brain DIR --conversation NAME [--seconds S] [--rate R] [--settle S]
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include "AppStateStore.h"
+#include "PlatformFactory.h"
+#include "fake/FakeWorkspace.h"
+#include "fake/InMemoryUserDefaults.h"
+#include "quota/QuotaCalculator.h"
+#include "resources/ProcHostStatistics.h"
+#include "resources/SystemResourceMonitor.h"
+#include "transcript/TranscriptScanner.h"
+
+namespace {
+
+using namespace halvorn;
+
+constexpr int64_t kTokensPerLine = 1000;
+
+struct Options {
+    std::filesystem::path brain;
+    std::string conversation;
+    double seconds = 60;
+    double rate = 5;
+    double settle = 10;
+};
+
+class NoLoginItems final : public LoginItemService {
+public:
+    bool registerItem() override { return false; }
+    bool unregisterItem() override { return false; }
+    bool isEnabled() const override { return false; }
+};
+
+class NoPicker final : public ImageFilePicker {
+public:
+    std::optional<std::string> pickImageFile(const std::string&, const std::string&) override { return std::nullopt; }
+};
+
+double monotonicSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double processCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double threadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+long statusKiB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    }
+    return -1;
+}
+
+// A model step as the client logs it: a token count and some text around it. No time: it is
+// stamped with the file's modification instant, so it is always in the five hours.
+std::string line(int index) {
+    std::string text = R"({"step_index":)" + std::to_string(1000000 + index) +
+                       R"(,"type":"PLANNER_RESPONSE","input_tokens":0,"output_tokens":)" +
+                       std::to_string(kTokensPerLine) + R"(,"content":")";
+    for (int i = 0; i < 12; ++i) text += "The change keeps the parser's contract and adds a test for it. ";
+    return text + "\"}\n";
+}
+
+// Runs the event loop for that long: the store's timers, watch and executors' answers all come
+// through it.
+void runFor(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
+    return values[at];
+}
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        const char* value = argv[i + 1];
+        if (key == "--brain")
+            options.brain = value;
+        else if (key == "--conversation")
+            options.conversation = value;
+        else if (key == "--seconds")
+            options.seconds = std::atof(value);
+        else if (key == "--rate")
+            options.rate = std::atof(value);
+        else if (key == "--settle")
+            options.settle = std::atof(value);
+    }
+    if (options.brain.empty() || options.conversation.empty()) {
+        std::fprintf(stderr, "usage: follow_bench --brain DIR --conversation NAME [--seconds S] [--rate R]\n");
+        std::exit(2);
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    QGuiApplication application(argc, argv);
+
+    AppStateStoreParts parts;
+    parts.brainDirectory = options.brain;
+    auto scanner = std::make_shared<TranscriptScanner>(parts.brainDirectory);
+    auto monitor = std::make_shared<SystemResourceMonitor>(makeProcHostStatistics());
+    parts.scanAll = [scanner, clock = parts.clock] {
+        return scanner->scanAll(TranscriptScanner::foldHorizon(clock()));
+    };
+    // The rescans' own share of the time, on the scanning thread's clock.
+    auto rescanCpu = std::make_shared<std::atomic<double>>(0);
+    auto rescans = std::make_shared<std::atomic<int>>(0);
+    parts.scanChanged = [scanner, clock = parts.clock, rescanCpu, rescans](const TranscriptChanges& changes) {
+        const double before = threadCpuSeconds();
+        RecordChanges records = scanner->scanChanged(changes, TranscriptScanner::foldHorizon(clock()));
+        *rescanCpu = *rescanCpu + (threadCpuSeconds() - before);
+        ++*rescans;
+        return records;
+    };
+    parts.sample = [monitor] { return monitor->sample(); };
+    parts.scanExecutor = SerialExecutor::makeThreadExecutor();
+    parts.sampleExecutor = SerialExecutor::makeThreadExecutor();
+    parts.scheduler = Scheduler::makeEventLoopScheduler();
+    parts.directoryWatcher = platform::makeDirectoryWatcher();
+    parts.userDefaults = std::make_unique<InMemoryUserDefaults>();
+    parts.workspace = std::make_unique<FakeWorkspace>();
+    parts.loginItems = std::make_unique<NoLoginItems>();
+    parts.imagePicker = std::make_unique<NoPicker>();
+    parts.applicationSupportDirectory = std::filesystem::temp_directory_path();
+    AppStateStore store(std::move(parts));
+
+    const double launchedAt = monotonicSeconds();
+    store.startIfNeeded();
+    while (!store.lastUpdatedAt() || store.isRefreshing()) runFor(0.05);
+    std::printf("records %zu\n", store.lastRecords().size());
+    std::printf("launch_scan_seconds %.2f\n", monotonicSeconds() - launchedAt);
+    runFor(options.settle);
+
+    // Idle.
+    double cpu = processCpuSeconds();
+    double wall = monotonicSeconds();
+    runFor(options.seconds);
+    const double idleCpu = processCpuSeconds() - cpu;
+    const double idleWall = monotonicSeconds() - wall;
+    std::printf("idle_seconds %.1f\n", idleWall);
+    std::printf("idle_cpu_seconds %.4f\n", idleCpu);
+    std::printf("idle_cpu_percent %.4f\n", 100 * idleCpu / idleWall);
+    std::printf("idle_rss_mib %.1f\n", static_cast<double>(statusKiB("VmRSS")) / 1024);
+    std::printf("peak_rss_mib %.1f\n", static_cast<double>(statusKiB("VmHWM")) / 1024);
+
+    // Append: the lines are made before the writer starts, which then only sleeps and writes.
+    const int count = static_cast<int>(options.seconds * options.rate);
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) lines.push_back(line(i));
+    const auto transcript = options.brain / options.conversation / ".system_generated" / "logs" / "transcript.jsonl";
+    const int out = ::open(transcript.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (out < 0) {
+        std::perror(transcript.c_str());
+        return 1;
+    }
+    auto* writtenAt = static_cast<double*>(::mmap(nullptr, sizeof(double) * static_cast<size_t>(count),
+                                                  PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    const int64_t baseTokens = store.snapshot().totals5h.outputTokens;
+    std::vector<double> seenAt(static_cast<size_t>(count), -1);
+    QObject::connect(&store, &AppStateStore::snapshotChanged, [&] {
+        const double now = monotonicSeconds();
+        const int64_t seen =
+            std::min<int64_t>((store.snapshot().totals5h.outputTokens - baseTokens) / kTokensPerLine, count);
+        for (int64_t i = 0; i < seen; ++i) {
+            if (seenAt[static_cast<size_t>(i)] < 0) seenAt[static_cast<size_t>(i)] = now;
+        }
+    });
+    cpu = processCpuSeconds();
+    wall = monotonicSeconds();
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        timespec start{};
+        ::clock_gettime(CLOCK_MONOTONIC, &start);
+        for (int i = 0; i < count; ++i) {
+            const double at =
+                static_cast<double>(start.tv_sec) + static_cast<double>(start.tv_nsec) * 1e-9 + i / options.rate;
+            const timespec due{static_cast<time_t>(at),
+                               static_cast<long>((at - static_cast<double>(static_cast<time_t>(at))) * 1e9)};
+            while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) != 0) {
+            }
+            if (::write(out, lines[static_cast<size_t>(i)].data(), lines[static_cast<size_t>(i)].size()) < 0)
+                ::_exit(1);
+            writtenAt[i] = monotonicSeconds();
+        }
+        ::_exit(0);
+    }
+    ::close(out);
+    // The writer's schedule, then the last line's refresh; the loop is not woken to look for it.
+    runFor(count / options.rate + 1.5);
+    ::waitpid(writer, nullptr, 0);
+    const double appendCpu = processCpuSeconds() - cpu;
+    const double appendWall = monotonicSeconds() - wall;
+    std::vector<double> latencies;
+    int missing = 0;
+    for (int i = 0; i < count; ++i) {
+        if (seenAt[static_cast<size_t>(i)] < 0) {
+            ++missing;
+        } else {
+            latencies.push_back(seenAt[static_cast<size_t>(i)] - writtenAt[i]);
+        }
+    }
+    // Where a pass goes: the rescan (above), and the figures computed from every record.
+    const double computeBefore = threadCpuSeconds();
+    for (int i = 0; i < 20; ++i)
+        QuotaCalculator::computeSnapshot(store.lastRecords(), store.settings(), Instant::now());
+    std::printf("rescans %d\n", rescans->load());
+    std::printf("rescan_cpu_per_pass_us %.1f\n", 1e6 * rescanCpu->load() / std::max(1, rescans->load()));
+    std::printf("compute_snapshot_us %.1f\n", 1e6 * (threadCpuSeconds() - computeBefore) / 20);
+    const double beyondIdle = appendCpu - idleCpu / idleWall * appendWall;
+    std::printf("append_lines %d\n", count);
+    std::printf("append_lines_not_seen %d\n", missing);
+    std::printf("append_cpu_seconds %.4f\n", appendCpu);
+    std::printf("append_cpu_per_line_us %.1f\n", 1e6 * appendCpu / count);
+    std::printf("append_cpu_per_line_beyond_idle_us %.1f\n", 1e6 * beyondIdle / count);
+    std::printf("latency_median_s %.3f\n", percentile(latencies, 0.5));
+    std::printf("latency_p90_s %.3f\n", percentile(latencies, 0.9));
+    std::printf("latency_max_s %.3f\n", percentile(latencies, 1.0));
+
+    // Floor: the same lines, each read alone as soon as it is written.
+    const auto alone = std::filesystem::temp_directory_path() / ("halvorn-follow-floor-" + std::to_string(::getpid()));
+    const auto aloneLogs = alone / "c" / ".system_generated" / "logs";
+    std::filesystem::create_directories(aloneLogs);
+    TranscriptScanner single(alone);
+    single.scanAll();
+    double floorCpu = 0;
+    {
+        const int file =
+            ::open((aloneLogs / "transcript.jsonl").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        for (const std::string& text : lines) {
+            if (::write(file, text.data(), text.size()) < 0) return 1;
+            const double before = threadCpuSeconds();
+            single.scanAll();
+            floorCpu += threadCpuSeconds() - before;
+        }
+        ::close(file);
+    }
+    std::filesystem::remove_all(alone);
+    const double floorPerLine = floorCpu / count;
+    std::printf("floor_per_line_us %.1f\n", 1e6 * floorPerLine);
+    std::printf("ratio_per_line_to_floor %.2f\n", beyondIdle / count / floorPerLine);
+    return missing == 0 ? 0 : 1;
+}
