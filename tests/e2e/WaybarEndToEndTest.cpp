@@ -54,6 +54,22 @@ protected:
             << "waybar runs no tray watcher; see " << logFile("waybar");
     }
 
+    // The program where the desktop's user may run it: a copy in the scratch folder, with the
+    // module it loads beside it, for the build tree may lie where that user cannot enter (as a
+    // clone in root's home does).
+    std::string programForDesktopUser() {
+        const std::filesystem::path built(HALVORN_EXECUTABLE);
+        const std::filesystem::path folder = scratch.path() / "bin";
+        std::filesystem::create_directories(folder);
+        for (const auto& name : {built.filename().string(), std::string("halvorn-interactive.so")}) {
+            std::filesystem::copy_file(built.parent_path() / name, folder / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::permissions(folder / name, std::filesystem::perms(0755));
+        }
+        std::filesystem::permissions(folder, std::filesystem::perms(0755));
+        return (folder / built.filename()).string();
+    }
+
     // The program as a user starts it: no X display, no platform asked for; returns once its item
     // has registered.
     void startProgramWithoutX() {
@@ -180,10 +196,11 @@ TEST_F(WaybarEndToEndTest, CustomModuleShowsTheFiguresBesideTheTrayItem) {
     desktopHome = scratch.path() / "desktop";
     std::filesystem::create_directories(desktopHome);
     std::filesystem::copy(home / ".gemini", desktopHome / ".gemini", std::filesystem::copy_options::recursive);
+    const std::string program = programForDesktopUser();
     // Each level its own colour, so the screenshot tells which class the module took.
     ASSERT_NO_FATAL_FAILURE(startBar(std::string(R"({"layer": "top", "position": "top", "height": 30,
  "modules-right": ["custom/halvorn", "tray"],
- "custom/halvorn": {"exec": ")") + HALVORN_EXECUTABLE +
+ "custom/halvorn": {"exec": ")") + program +
                                          R"( --status --format waybar --watch", "return-type": "json"},
  "tray": {"icon-size": 22, "spacing": 8}})",
                                      "#custom-halvorn { margin: 0 10px; }\n#custom-halvorn.ample { color: #1fd6ad; }\n"
@@ -211,7 +228,7 @@ TEST_F(WaybarEndToEndTest, CustomModuleShowsTheFiguresBesideTheTrayItem) {
         << "the module shows the scanned figures before the program runs";
     save("scanned", before.copy(QRect(0, 0, before.width(), 40)));
 
-    startHalvorn(asDesktopUser({"/usr/bin/env", "-u", "QT_QPA_PLATFORM", HALVORN_EXECUTABLE}), waylandEnvironment());
+    startHalvorn(asDesktopUser({"/usr/bin/env", "-u", "QT_QPA_PLATFORM", program}), waylandEnvironment());
     ASSERT_TRUE(waitUntil([&] { return fileContains(runtime / "halvorn/state.json", "\"remainingPercent\":84"); }, 60s))
         << "the program publishes its figures; see " << logFile("halvorn");
     const QRect bar(0, 0, before.width(), 30);
