@@ -113,19 +113,7 @@ welcome-dialog-last-shown-version='999'
         // withdrawn from the screen.
         testing::xdotool(display, {"windowunmap", std::to_string(console()->id)});
         if (waitUntil([&] { return !console(); }, 30s)) return true;
-        std::string ours;
-        for (const auto& w : windows()) {
-            if (isOurs(w))
-                ours += QStringLiteral(" [%1 %2 %3x%4%5%6]")
-                            .arg(w.id)
-                            .arg(w.name)
-                            .arg(w.geometry.width())
-                            .arg(w.geometry.height())
-                            .arg(w.viewable ? " viewable" : "")
-                            .arg(w.topLevel ? " top" : "")
-                            .toStdString();
-        }
-        ADD_FAILURE() << "the console could not be put away:" << ours;
+        ADD_FAILURE() << "the console could not be put away:" << ourWindows();
         return false;
     }
 

@@ -189,6 +189,23 @@ protected:
         });
     }
 
+    // The program's windows, for a failure's message: " [id name WxH viewable top]" each.
+    std::string ourWindows() const {
+        std::string ours;
+        for (const auto& w : windows()) {
+            if (!isOurs(w)) continue;
+            ours += QStringLiteral(" [%1 %2 %3x%4%5%6]")
+                        .arg(w.id)
+                        .arg(w.name)
+                        .arg(w.geometry.width())
+                        .arg(w.geometry.height())
+                        .arg(w.viewable ? " viewable" : "")
+                        .arg(w.topLevel ? " top" : "")
+                        .toStdString();
+        }
+        return ours;
+    }
+
     // Waits until the window's area holds a painted picture rather than a blank.
     bool painted(const std::optional<WindowInfo>& window) const {
         return window && DesktopTest::painted(window->geometry);
@@ -235,18 +252,7 @@ protected:
         open();
         if (!waitUntil([&] { return menu().has_value(); }, 30s)) {
             save("menu-missing", testing::screenshot(display));
-            std::string ours;
-            for (const auto& w : windows()) {
-                if (isOurs(w))
-                    ours += QStringLiteral(" [%1 %2x%3%4%5]")
-                                .arg(w.name)
-                                .arg(w.geometry.width())
-                                .arg(w.geometry.height())
-                                .arg(w.viewable ? " viewable" : "")
-                                .arg(w.topLevel ? " top" : "")
-                                .toStdString();
-            }
-            FAIL() << "the menu does not show; the program's windows:" << ours;
+            FAIL() << "the menu does not show; the program's windows:" << ourWindows();
         }
         EXPECT_FALSE(popover()) << "and no popover";
         EXPECT_TRUE(painted(menu()));
