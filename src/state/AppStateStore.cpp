@@ -238,8 +238,8 @@ void AppStateStore::refreshChanges() {
         refreshAfterCurrent_ = true;
         return;
     }
-    // A watch of the directory alone says only that something changed in it: the full scan of
-    // the spec. So does a watch that may have missed something.
+    // A watch of the directory alone says only that something changed in it: a full scan. So
+    // does a watch that may have missed something.
     if (!parts_.scanChanged || !watchFollowsEveryTranscript() || pendingChanges_.fullScanDue()) {
         refreshQuota();
         return;

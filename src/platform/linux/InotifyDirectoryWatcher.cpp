@@ -13,6 +13,7 @@
 
 #include <QSocketNotifier>
 
+#include "linux/InotifyEvents.h"
 #include "posix/FileDescriptor.h"
 #include "transcript/TranscriptLayout.h"
 
@@ -140,17 +141,7 @@ private:
     }
 
     void readEvents() {
-        alignas(inotify_event) char buffer[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
-        for (;;) {
-            const ssize_t n = ::read(inotify_.get(), buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            for (ssize_t offset = 0; offset < n;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-                offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-                handle(*event);
-            }
-        }
+        readInotifyEvents(inotify_.get(), [this](const inotify_event& event) { handle(event); });
         if (missed_) {
             missed_ = false;
             add(DirectoryChange::Kind::missed);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "linux/InotifyEvents.h"
 #include "posix/PrivateDirectory.h"
 
 namespace halvorn {
@@ -66,18 +67,10 @@ void StateFileEvents::followWriter(std::optional<pid_t> pid) {
 bool StateFileEvents::drainDirectoryEvents() {
     bool relevant = false;
     bool folderGone = false;
-    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
-    for (;;) {
-        const ssize_t n = ::read(inotify_.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        for (ssize_t offset = 0; offset < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) folderGone = true;
-            if (event->len > 0 && std::strcmp(event->name, fileName_.c_str()) == 0) relevant = true;
-        }
-    }
+    readInotifyEvents(inotify_.get(), [&](const inotify_event& event) {
+        if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) folderGone = true;
+        if (event.len > 0 && std::strcmp(event.name, fileName_.c_str()) == 0) relevant = true;
+    });
     if (folderGone) {
         // A new watch on a new folder; the old one is dropped by the kernel with its folder, or
         // by us when the folder was only moved away.
