@@ -6,11 +6,29 @@
 
 namespace halvorn {
 
+void StepList::Summary::add(const StepUsage& step) {
+    const double t = step.timestamp.secondsSinceReferenceDate;
+    earliest = std::min(earliest, t);
+    latest = std::max(latest, t);
+    if (step.inputTokens < 0 || step.outputTokens < 0) actualTokensExact = false;
+    actualTokens = saturatingAdd(actualTokens, step.actualTokens());
+    if (actualTokens == std::numeric_limits<int64_t>::max()) actualTokensExact = false;
+}
+
 StepList::StepList(std::vector<StepUsage> steps) {
     if (steps.empty()) return;
     auto block = std::make_unique<Block>();
     block->steps = std::move(steps);
     block_ = block.release();
+    resummarize();
+}
+
+void StepList::resummarize() {
+    size_ = block_ ? block_->steps.size() : 0;
+    summary_ = {};
+    if (block_) {
+        for (const StepUsage& step : block_->steps) summary_.add(step);
+    }
 }
 
 const StepUsage& StepList::at(size_t index) const {
@@ -46,6 +64,7 @@ void StepList::clear() {
     } else {
         release();
     }
+    resummarize();
 }
 
 void StepList::eraseFront(size_t count) {
@@ -56,12 +75,13 @@ void StepList::eraseFront(size_t count) {
     }
     if (block_->references.load(std::memory_order_acquire) == 1) {
         block_->steps.erase(block_->steps.begin(), block_->steps.begin() + static_cast<std::ptrdiff_t>(count));
-        return;
+    } else {
+        auto copy = std::make_unique<Block>();
+        copy->steps.assign(block_->steps.begin() + static_cast<std::ptrdiff_t>(count), block_->steps.end());
+        release();
+        block_ = copy.release();
     }
-    auto copy = std::make_unique<Block>();
-    copy->steps.assign(block_->steps.begin() + static_cast<std::ptrdiff_t>(count), block_->steps.end());
-    release();
-    block_ = copy.release();
+    resummarize();
 }
 
 void StepList::shrink_to_fit() {

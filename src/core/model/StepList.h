@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,24 @@ namespace halvorn {
 // written while shared.
 class StepList {
 public:
+    // What a pass over the list would learn of its elements' instants and actual tokens, kept with
+    // each change so that a caller can see, without reading the elements, that none of them can
+    // matter to it.
+    struct Summary {
+        // The earliest and latest instant, as running std::min/std::max from +/-infinity take
+        // them: a not-a-number instant never counts.
+        double earliest = std::numeric_limits<double>::infinity();
+        double latest = -std::numeric_limits<double>::infinity();
+        // Their actual tokens added in line order; when `actualTokensExact`, every step's are
+        // non-negative and the sum never reached the limit, so adding it to any running sum gives
+        // what adding the steps one by one would.
+        int64_t actualTokens = 0;
+        bool actualTokensExact = true;
+
+        void add(const StepUsage& step);
+        bool operator==(const Summary&) const = default;
+    };
+
     using value_type = StepUsage;
     using size_type = size_t;
     using const_iterator = const StepUsage*;
@@ -29,22 +48,28 @@ public:
     StepList() = default;
     StepList(std::initializer_list<StepUsage> steps) : StepList(std::vector<StepUsage>(steps)) {}
     StepList(std::vector<StepUsage> steps);
-    StepList(const StepList& other) noexcept : block_(other.block_) {
+    StepList(const StepList& other) noexcept : block_(other.block_), size_(other.size_), summary_(other.summary_) {
         if (block_) block_->references.fetch_add(1, std::memory_order_relaxed);
     }
-    StepList(StepList&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    StepList(StepList&& other) noexcept : block_(other.block_), size_(other.size_), summary_(other.summary_) {
+        other.block_ = nullptr;
+        other.size_ = 0;
+        other.summary_ = {};
+    }
     StepList& operator=(const StepList& other) noexcept {
         StepList copy(other);
-        std::swap(block_, copy.block_);
+        swap(copy);
         return *this;
     }
     StepList& operator=(StepList&& other) noexcept {
-        std::swap(block_, other.block_);
+        swap(other);
         return *this;
     }
     ~StepList() { release(); }
 
-    size_t size() const { return block_ ? block_->steps.size() : 0; }
+    // Read from the list itself: no look at the shared elements.
+    size_t size() const { return size_; }
+    const Summary& summary() const { return summary_; }
     bool empty() const { return size() == 0; }
     const StepUsage* data() const { return block_ ? block_->steps.data() : nullptr; }
     const_iterator begin() const { return data(); }
@@ -56,7 +81,11 @@ public:
     size_t capacity() const { return block_ ? block_->steps.capacity() : 0; }
 
     // Changes; each copies the elements first while another list shares them.
-    void push_back(const StepUsage& step) { own(1).push_back(step); }
+    void push_back(const StepUsage& step) {
+        own(1).push_back(step);
+        ++size_;
+        summary_.add(step);
+    }
     void reserve(size_t count);
     void clear();
     // Removes the first `count` elements (all of them when fewer). A shared list gets a copy of
@@ -86,12 +115,21 @@ private:
 
     // The elements, no longer shared, with room for `extra` more.
     std::vector<StepUsage>& own(size_t extra);
+    void swap(StepList& other) noexcept {
+        std::swap(block_, other.block_);
+        std::swap(size_, other.size_);
+        std::swap(summary_, other.summary_);
+    }
+    // Size and summary read afresh from the elements, after a change that removed some.
+    void resummarize();
     void release() noexcept {
         if (block_ && block_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block_;
         block_ = nullptr;
     }
 
     Block* block_ = nullptr;
+    size_t size_ = 0;
+    Summary summary_;
 };
 
 }  // namespace halvorn

@@ -31,6 +31,9 @@ struct Anchors {
     // without rounding ever dropping one at a bound; the exact bounds are tested afterwards.
     double countedMiddle = 0;
     double countedRadius = 0;
+    // Beyond these, a second's margin past that span, no step is even near a period.
+    double countedLow = 0;
+    double countedHigh = 0;
 };
 
 Anchors anchorsAt(Instant now) {
@@ -46,6 +49,8 @@ Anchors anchorsAt(Instant now) {
     anchors.countedMiddle =
         (earliestCounted.secondsSinceReferenceDate + anchors.futureLimit.secondsSinceReferenceDate) / 2;
     anchors.countedRadius = (anchors.futureLimit - earliestCounted) / 2 + 1;
+    anchors.countedLow = anchors.countedMiddle - anchors.countedRadius - 1;
+    anchors.countedHigh = anchors.countedMiddle + anchors.countedRadius + 1;
     return anchors;
 }
 
@@ -125,14 +130,23 @@ QuotaSnapshot computeSnapshot(const std::vector<ConversationRecord>& records, co
         int64_t recordActual = record.foldedSteps.actualTokens;
         double newestStep = record.foldedSteps.newestTimestamp.secondsSinceReferenceDate;
 
-        for (const StepUsage& step : record.steps) {
-            const Instant t = step.timestamp;
-            const int64_t actual = saturatingAdd(step.inputTokens, step.outputTokens);
-            recordActual = saturatingAdd(recordActual, actual);
-            newestStep = std::max(newestStep, t.secondsSinceReferenceDate);
-            // Most steps are older than every period; they stop here.
-            if (std::fabs(t.secondsSinceReferenceDate - anchors.countedMiddle) <= anchors.countedRadius) [[unlikely]] {
-                periods.add(step, actual, tally);
+        // Most conversations have no step near any period: their list's summary gives what the
+        // pass below would, without reading a step.
+        const StepList::Summary& kept = record.steps.summary();
+        if (kept.actualTokensExact && (kept.latest < anchors.countedLow || kept.earliest > anchors.countedHigh)) {
+            recordActual = saturatingAdd(recordActual, kept.actualTokens);
+            newestStep = std::max(newestStep, kept.latest);
+        } else {
+            for (const StepUsage& step : record.steps) {
+                const Instant t = step.timestamp;
+                const int64_t actual = saturatingAdd(step.inputTokens, step.outputTokens);
+                recordActual = saturatingAdd(recordActual, actual);
+                newestStep = std::max(newestStep, t.secondsSinceReferenceDate);
+                // Most steps are older than every period; they stop here.
+                if (std::fabs(t.secondsSinceReferenceDate - anchors.countedMiddle) <= anchors.countedRadius)
+                    [[unlikely]] {
+                    periods.add(step, actual, tally);
+                }
             }
         }
 

@@ -19,9 +19,15 @@ double recency(const ConversationTally& tally) {
 std::vector<ConversationSummary> recentConversations(std::vector<ConversationTally> tallies,
                                                      const std::vector<ConversationRecord>& records,
                                                      int64_t windowActualTokens) {
-    std::stable_sort(tallies.begin(), tallies.end(),
-                     [](const ConversationTally& a, const ConversationTally& b) { return recency(a) > recency(b); });
+    // Only the first few are listed: a partial sort, ties kept in record order, so the cost stays
+    // linear in the number of conversations.
     const size_t listed = std::min(tallies.size(), recentConversationLimit);
+    std::partial_sort(tallies.begin(), tallies.begin() + static_cast<std::ptrdiff_t>(listed), tallies.end(),
+                      [](const ConversationTally& a, const ConversationTally& b) {
+                          const double ra = recency(a);
+                          const double rb = recency(b);
+                          return ra != rb ? ra > rb : a.recordIndex < b.recordIndex;
+                      });
 
     std::vector<ConversationSummary> summaries;
     summaries.reserve(listed);

@@ -51,6 +51,36 @@ TEST(StepListTest, ErasingTheFrontLeavesSharingCopiesAlone) {
     }
 }
 
+// The summary a list keeps must always be what its elements give, through every kind of change,
+// shared or not.
+TEST(StepListTest, TheSummaryFollowsEveryChange) {
+    const auto fromElements = [](const StepList& list) {
+        StepList::Summary summary;
+        for (const StepUsage& step : list) summary.add(step);
+        return summary;
+    };
+    StepList list{stepAt(5), stepAt(2), stepAt(9)};
+    EXPECT_EQ(list.summary().earliest, 102);
+    EXPECT_EQ(list.summary().latest, 109);
+    EXPECT_EQ(list.summary().actualTokens, 33);
+    const StepList shared = list;
+    list.push_back(stepAt(1));
+    EXPECT_EQ(list.summary(), fromElements(list));
+    EXPECT_EQ(shared.summary(), fromElements(shared));
+    list.eraseFront(2);
+    EXPECT_EQ(list.summary(), fromElements(list));
+    EXPECT_EQ(list.summary().earliest, 101);
+    StepList moved = std::move(list);
+    EXPECT_EQ(moved.summary(), fromElements(moved));
+    EXPECT_EQ(list.summary(), StepList::Summary{});  // NOLINT(bugprone-use-after-move): a moved-from list is empty
+    moved.eraseFront(9);
+    EXPECT_EQ(moved.summary(), StepList::Summary{});
+    StepList negative{StepUsage{1, Instant{1}, -5, 0, 0, "Auto"}};
+    EXPECT_FALSE(negative.summary().actualTokensExact);
+    negative.clear();
+    EXPECT_TRUE(negative.summary().actualTokensExact);
+}
+
 TEST(StepListTest, ComparesElementsWhateverTheStorage) {
     const struct {
         const char* name;

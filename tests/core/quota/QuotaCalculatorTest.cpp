@@ -241,5 +241,53 @@ TEST_F(QuotaCalculatorTest, RecordsOlderThanTheWeekOnlyFeedTheDigests) {
     EXPECT_EQ(snapshot.recentConversations[0].lastActiveAt, now - 30 * 86400);
 }
 
+// A conversation with no step near any period is taken from its step list's summary instead of
+// step by step; what its digest says must not change, whatever the steps hold.
+TEST_F(QuotaCalculatorTest, ConversationsFarFromEveryPeriodGiveWhatTheirStepsSay) {
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const Instant old = now - 30 * 86400;
+    const Instant ahead = now + 365 * 86400;  // far in the future, as a broken clock writes
+    struct Case {
+        const char* what;
+        std::vector<StepUsage> steps;
+        int64_t foldedActual = 0;
+    };
+    const std::vector<Case> cases = {
+        {"plain", {step(old, 700, 300), step(old + 60, 5, 5)}},
+        {"ahead", {step(ahead, 1, 2), step(ahead + 10, 3, 4)}},
+        {"negative counts", {step(old, -100, 0), step(old + 1, max, 0), step(old + 2, 50, 0)}},
+        {"saturating", {step(old, max, 0), step(old + 1, -10, 0)}},
+        {"after a negative folded sum", {step(old, max - 5, 0), step(old + 1, 3, 0)}, -10},
+        {"after a saturated folded sum", {step(old, -3, 0)}, max},
+        {"negative counts after a folded sum", {step(old, max, 0), step(old + 1, -20, 0)}, 10},
+        {"saturating after a negative folded sum", {step(old, max, 0), step(old + 1, 5, 0)}, -10},
+        {"not-a-number instants", {step(Instant{nan}, 1, 1), step(old, 2, 2), step(Instant{nan}, 3, 3)}},
+        {"infinite instants", {step(Instant{-inf}, 1, 0), step(old, 2, 0), step(Instant{inf}, 4, 0)}},
+        {"only not-a-number", {step(Instant{nan}, 1, 1)}},
+    };
+    for (const Case& c : cases) {
+        ConversationRecord record = conversation("c", c.steps, old - 86400);
+        record.foldedSteps.count = c.foldedActual != 0 ? 1 : 0;
+        record.foldedSteps.actualTokens = c.foldedActual;
+        // Line order: the folded sum first, then each step; a later instant only when strictly later.
+        int64_t total = c.foldedActual;
+        double latest = -inf;
+        for (const StepUsage& s : c.steps) {
+            total = saturatingAdd(total, s.actualTokens());
+            latest = std::max(latest, s.timestamp.secondsSinceReferenceDate);
+        }
+        const QuotaSnapshot snapshot = compute({record});
+        ASSERT_EQ(snapshot.recentConversations.size(), 1u) << c.what;
+        EXPECT_EQ(snapshot.recentConversations[0].totalActualTokens, total) << c.what;
+        const Instant lastActive =
+            latest > record.lastModifiedAt.secondsSinceReferenceDate ? Instant{latest} : record.lastModifiedAt;
+        EXPECT_EQ(snapshot.recentConversations[0].lastActiveAt, lastActive) << c.what;
+        EXPECT_EQ(snapshot.totals7d, TokenTotals{}) << c.what;
+        EXPECT_EQ(snapshot.isActivelyRunning, latest >= (now - 90).secondsSinceReferenceDate) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace halvorn
