@@ -34,6 +34,13 @@ public:
     virtual ~DirectoryWatch() = default;
     // Can fall from everyTranscript to another value later, always with a `missed` change.
     virtual Coverage coverage() const { return Coverage::directoryOnly; }
+
+    // While held, changes wait instead of being delivered as they happen: a receiver that has a
+    // pass planned shortly need not wake for every write before it. `release` delivers what
+    // waited, from inside the call, and delivery goes on as before. A watch that cannot hold
+    // keeps delivering.
+    virtual void hold() {}
+    virtual void release() {}
 };
 
 // Watches the data directory for conversations being added, removed or renamed, and, where the

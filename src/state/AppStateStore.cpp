@@ -219,17 +219,45 @@ void AppStateStore::noteWatchCoverage() {
 void AppStateStore::directoryChanged(const DirectoryChange& change) {
     pendingChanges_.add(change);
     if (change.kind == DirectoryChange::Kind::missed) noteWatchCoverage();
+    if (drainingWatch_) {
+        heardWhileHeld_ = true;
+        return;
+    }
     scheduleDebouncedRefresh();
 }
 
+// A burst's first change plans its refresh and holds the watch, so the writes that follow wait in
+// the kernel instead of waking the loop one by one. At the debounce the held changes are taken:
+// none means the burst is over; some mean it goes on, and the refresh waits for the limit. A watch
+// that cannot hold delivers every change, and each one restarts the debounce.
 void AppStateStore::scheduleDebouncedRefresh() {
     auto fire = [this] {
         debounceTask_.reset();
         debounceLimitTask_.reset();
+        drainHeldChanges();
         refreshChanges();
     };
-    debounceTask_ = parts_.scheduler->after(kDebounce, fire);
+    auto quietEnough = [this, fire] {
+        debounceTask_.reset();
+        if (drainHeldChanges() && debounceLimitTask_) {
+            if (directorySource_) directorySource_->hold();
+            return;
+        }
+        fire();
+    };
+    const bool firstOfBurst = !debounceTask_ && !debounceLimitTask_;
+    debounceTask_ = parts_.scheduler->after(kDebounce, quietEnough);
     if (!debounceLimitTask_) debounceLimitTask_ = parts_.scheduler->after(kDebounceLimit, fire);
+    if (firstOfBurst && directorySource_) directorySource_->hold();
+}
+
+bool AppStateStore::drainHeldChanges() {
+    heardWhileHeld_ = false;
+    if (!directorySource_) return false;
+    drainingWatch_ = true;
+    directorySource_->release();
+    drainingWatch_ = false;
+    return heardWhileHeld_;
 }
 
 void AppStateStore::refreshChanges() {

@@ -140,6 +140,7 @@ private:
     bool watchFollowsEveryTranscript() const;
     void noteWatchCoverage();
     void scheduleDebouncedRefresh();
+    bool drainHeldChanges();  // whether the held watch had changes
     void refreshChanges();
     void scanFinished(RecordChanges records, const std::function<void()>& done);
 
@@ -174,6 +175,8 @@ private:
     std::chrono::milliseconds loopInterval_{0};
     bool refreshAfterCurrent_ = false;
     bool watchLimitLogged_ = false;
+    bool drainingWatch_ = false;   // the held watch is handing over what waited
+    bool heardWhileHeld_ = false;  // and it had something
 };
 
 }  // namespace halvorn

@@ -165,6 +165,33 @@ TEST_F(StoreTest, DirectoryEventsAreDebounced) {
     EXPECT_EQ(scans, 1);
 }
 
+// A watch that can hold is held from a burst's first change to its refresh: the writes in between
+// wait in it, and the refresh comes at the debounce when none came, at the limit when some did.
+TEST_F(StoreTest, AHeldWatchKeepsABurstsWritesForItsRefresh) {
+    directory->canHold = true;
+    store->startMonitoring();
+    directory->fire();
+    EXPECT_TRUE(directory->anyHeld());
+    advance(450ms);
+    EXPECT_EQ(scans, 1) << "a lone change: refreshed at the debounce";
+    EXPECT_FALSE(directory->anyHeld());
+
+    directory->fire();
+    advance(200ms);
+    directory->fire();  // waits in the held watch
+    advance(250ms);
+    EXPECT_EQ(scans, 1);
+    EXPECT_TRUE(directory->anyHeld()) << "the burst goes on: held again until the limit";
+    directory->fire();
+    advance(249ms);
+    EXPECT_EQ(scans, 1);
+    advance(1ms);
+    EXPECT_EQ(scans, 2) << "at the limit, 0.7 s after the burst's first change";
+    EXPECT_FALSE(directory->anyHeld());
+    advance(2000ms);
+    EXPECT_EQ(scans, 2) << "what waited was taken by that refresh";
+}
+
 TEST_F(StoreTest, StoppingCancelsAPendingDebouncedRefresh) {
     store->startMonitoring();
     directory->fire();

@@ -92,19 +92,27 @@ private:
 };
 
 // Watches that report what the test says. They cover the data directory alone unless the test
-// sets `coverage`, which every live watch reads.
+// sets `coverage`, which every live watch reads. With `canHold`, a held watch keeps what the test
+// fires until it is released, as the inotify watch does.
 class FakeDirectoryWatcher final : public DirectoryWatcher {
 public:
     std::unique_ptr<DirectoryWatch> watch(const std::filesystem::path&,
                                           std::function<void(const DirectoryChange&)> onChange) override {
         if (!directoryExists) return nullptr;
-        auto live = std::make_shared<bool>(true);
-        watches.push_back({live, std::move(onChange)});
-        return std::make_unique<Watch>(live, coverage);
+        auto state = std::make_shared<State>();
+        state->onChange = std::move(onChange);
+        state->canHold = canHold;
+        watches.push_back(state);
+        return std::make_unique<Watch>(state, coverage);
     }
     void fire(const DirectoryChange& change = {}) {
         for (auto& w : watches) {
-            if (*w.live) w.onChange(change);
+            if (!w->live) continue;
+            if (w->held) {
+                w->waiting.push_back(change);
+            } else {
+                w->onChange(change);
+            }
         }
     }
     void fireTranscript(const std::string& conversation) {
@@ -112,26 +120,40 @@ public:
     }
     size_t liveWatches() const {
         return static_cast<size_t>(
-            std::count_if(watches.begin(), watches.end(), [](const auto& w) { return *w.live; }));
+            std::count_if(watches.begin(), watches.end(), [](const auto& w) { return w->live; }));
+    }
+    bool anyHeld() const {
+        return std::any_of(watches.begin(), watches.end(), [](const auto& w) { return w->live && w->held; });
     }
     bool directoryExists = true;
+    bool canHold = false;
     std::shared_ptr<DirectoryWatch::Coverage> coverage =
         std::make_shared<DirectoryWatch::Coverage>(DirectoryWatch::Coverage::directoryOnly);
 
 private:
-    struct Watch final : DirectoryWatch {
-        Watch(std::shared_ptr<bool> live, std::shared_ptr<Coverage> coverage)
-            : live(std::move(live)), shared(std::move(coverage)) {}
-        ~Watch() override { *live = false; }
-        Coverage coverage() const override { return *shared; }
-        std::shared_ptr<bool> live;
-        std::shared_ptr<Coverage> shared;
-    };
-    struct Entry {
-        std::shared_ptr<bool> live;
+    struct State {
+        bool live = true;
+        bool canHold = false;
+        bool held = false;
+        std::vector<DirectoryChange> waiting;
         std::function<void(const DirectoryChange&)> onChange;
     };
-    std::vector<Entry> watches;
+    struct Watch final : DirectoryWatch {
+        Watch(std::shared_ptr<State> state, std::shared_ptr<Coverage> coverage)
+            : state(std::move(state)), shared(std::move(coverage)) {}
+        ~Watch() override { state->live = false; }
+        Coverage coverage() const override { return *shared; }
+        void hold() override { state->held = state->canHold; }
+        void release() override {
+            state->held = false;
+            std::vector<DirectoryChange> waiting;
+            waiting.swap(state->waiting);
+            for (const DirectoryChange& change : waiting) state->onChange(change);
+        }
+        std::shared_ptr<State> state;
+        std::shared_ptr<Coverage> shared;
+    };
+    std::vector<std::shared_ptr<State>> watches;
 };
 
 class FakeLoginItems final : public LoginItemService {

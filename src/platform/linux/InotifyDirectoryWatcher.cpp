@@ -56,6 +56,15 @@ public:
 
     Coverage coverage() const override { return coverage_; }
 
+    // The kernel queues the events meanwhile (a run of writes to one file as one event); an
+    // overflowing queue still says so when it is read.
+    void hold() override { notifier_->setEnabled(false); }
+    void release() override {
+        if (notifier_->isEnabled()) return;
+        notifier_->setEnabled(true);
+        readEvents();
+    }
+
 private:
     enum class Level { conversation, systemFolder, logs };
     struct Followed {

@@ -113,6 +113,25 @@ TEST_F(InotifyWatcherTest, ReportsEveryKindOfChangeToATranscript) {
     EXPECT_EQ(watch->coverage(), Coverage::everyTranscript);
 }
 
+TEST_F(InotifyWatcherTest, AHeldWatchHandsOverWhatWaitedWhenReleased) {
+    append("c1", "line 1\n");
+    ASSERT_NO_FATAL_FAILURE(startWatch());
+    watch->hold();
+    append("c1", "line 2\n");
+    append("c1", "line 3\n");
+    std::filesystem::create_directory(dir.path() / "c2");
+    QTest::qWait(200);
+    EXPECT_TRUE(heard.empty()) << "nothing is delivered while held";
+    watch->release();
+    EXPECT_EQ(heard, (std::vector<DirectoryChange>{transcriptOf("c1"), DirectoryChange{Kind::listing, {}}}))
+        << "delivered from inside the release, a run of writes as one change";
+    heard.clear();
+    append("c2", "first\n");
+    EXPECT_TRUE(awaitAndForget(transcriptOf("c2"))) << "delivery goes on, and the new folder is followed";
+    watch->release();  // not held: nothing to hand over
+    EXPECT_TRUE(heard.empty());
+}
+
 TEST_F(InotifyWatcherTest, FollowsANewConversationDownToItsTranscript) {
     ASSERT_NO_FATAL_FAILURE(startWatch());
     // Made one folder at a time, as a client might, with time between for each watch to move down.
