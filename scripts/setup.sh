@@ -9,6 +9,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6 qt6-wayland
+  qt6-l10n-tools qt6-tools-dev  # the English translation: lupdate, lrelease and their CMake functions
   libsimdjson-dev nlohmann-json3-dev libicu-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-shape0-dev
   fonts-noto-cjk

@@ -2,17 +2,21 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 
 #include <QApplication>
+#include <QTranslator>
 
 #include "AppDelegate.h"
 #include "ApplicationIdentity.h"
 #include "InstanceClaim.h"
+#include "InterfaceTranslation.h"
 #include "SharedStore.h"
 #include "StatusStatePublisher.h"
 #include "TerminationSignals.h"
+#include "TranslationFolders.h"
 #include "linux/GraphicalSession.h"
 #include "posix/StateFile.h"
 #include "xdg/RuntimeFiles.h"
@@ -54,6 +58,7 @@ extern "C" [[gnu::visibility("default")]] int halvornRunInteractive(int argc, ch
 
     if (!chooseDisplayServer(argc, argv)) return 1;
     QApplication application(argc, argv);
+    installInterfaceTranslation(processLocaleEnvironment(), translationFolders());
     applyApplicationIdentity();
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -86,4 +91,17 @@ extern "C" [[gnu::visibility("default")]] int halvornRunInteractive(int argc, ch
     // must reach the disk was written on the way out of the event loop.
     std::fflush(nullptr);
     std::quick_exit(status);
+}
+
+// `source` (a text of `context`) in the language the locale names, for the command line's help,
+// which runs without Qt otherwise: a copy the caller frees with `free`, or null when it stays as
+// it is (the source language, or no translation found). Needs no application object.
+extern "C" [[gnu::visibility("default")]] char* halvornTranslate(const char* context, const char* source) {
+    using namespace halvorn;
+    const auto translator =
+        loadInterfaceTranslation(chooseInterfaceLanguage(processLocaleEnvironment()), translationFolders());
+    if (!translator) return nullptr;
+    const QString text = translator->translate(context, source);
+    if (text.isEmpty()) return nullptr;
+    return ::strdup(text.toUtf8().constData());
 }

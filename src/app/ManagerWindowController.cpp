@@ -54,7 +54,7 @@ void ManagerWindowController::showWindow() {
     activationPolicy_ = ActivationPolicy::regular;
     if (!window_) {
         auto window = std::make_unique<ConsoleWindow>(*this);
-        window->setWindowTitle(QString::fromUtf8(windowTitle));
+        window->setWindowTitle(QCoreApplication::translate("Tray", windowTitle));
         window->setMinimumSize(ManagerWindowView::minimumWidth, ManagerWindowView::minimumHeight);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);

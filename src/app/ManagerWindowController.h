@@ -28,7 +28,7 @@ public:
 
     static constexpr int windowWidth = 760;
     static constexpr int windowHeight = 520;
-    static constexpr const char* windowTitle = "Halvorn 控制台";
+    static constexpr const char* windowTitle = QT_TRANSLATE_NOOP("Tray", "Halvorn 控制台");
 
     explicit ManagerWindowController(QObject* parent = nullptr);
     ~ManagerWindowController() override;

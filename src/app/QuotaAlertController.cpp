@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "CoreText.h"
 #include "PlatformFactory.h"
 #include "alerts/QuotaAlertMessage.h"
 #include "model/StatusFigures.h"
@@ -38,7 +39,7 @@ void QuotaAlertController::snapshotPublished() {
     const QuotaSnapshot& snapshot = store_->snapshot();
     const auto alert = tracker_.update(StatusFigures::remainingPercent(snapshot), snapshot.isOverQuota);
     if (!alert) return;
-    const QuotaAlertMessage message = quotaAlertMessage(*alert, snapshot);
+    const QuotaAlertMessage message = quotaAlertMessage(*alert, snapshot, translatedCoreText);
     notifier_->show(
         {QString::fromStdString(message.title), QString::fromStdString(message.body), *alert == QuotaAlert::usedUp});
 }

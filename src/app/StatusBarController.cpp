@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "CoreText.h"
 #include "PlatformFactory.h"
 #include "PopoverWindow.h"
 #include "output/StatusLine.h"
@@ -197,11 +199,13 @@ void StatusBarController::handleStatusBarClick(bool rightClick, QPoint position)
 StatusMenu StatusBarController::statusMenu() const {
     const bool hudShown = store_ && store_->settings().showFloatingHUD;
     return {
-        {openManagerEntry, QStringLiteral("打开 Halvorn 控制台…")},
-        {toggleCapsuleEntry, hudShown ? QStringLiteral("隐藏桌面悬浮胶囊") : QStringLiteral("显示桌面悬浮胶囊")},
+        {openManagerEntry, QCoreApplication::translate("Tray", "打开 Halvorn 控制台…")},
+        {toggleCapsuleEntry, hudShown ? QCoreApplication::translate("Tray", "隐藏桌面悬浮胶囊")
+                                      : QCoreApplication::translate("Tray", "显示桌面悬浮胶囊")},
         {separatorEntry, QString(), true},
-        {disableEntry, QStringLiteral("停用状态栏并恢复原状")},
-        {quitEntry, QStringLiteral("退出 Halvorn"), false, true, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {disableEntry, QCoreApplication::translate("Tray", "停用状态栏并恢复原状")},
+        {quitEntry, QCoreApplication::translate("Tray", "退出 Halvorn"), false, true,
+         QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
 }
 
@@ -255,8 +259,8 @@ QString StatusBarController::labelText(const QuotaSettings& settings, const Disp
 }
 
 StatusToolTip StatusBarController::toolTip(const std::optional<DisplayFigures>& figures) {
-    return {QString::fromUtf8(toolTipTitle), QString::fromUtf8(toolTipHint),
-            figures ? QString::fromStdString(StatusLine::tooltip(*figures)) : QString()};
+    return {QString::fromUtf8(toolTipTitle), QCoreApplication::translate("Tray", toolTipHint),
+            figures ? QString::fromStdString(StatusLine::tooltip(*figures, translatedCoreText)) : QString()};
 }
 
 void StatusBarController::menuOpenManager() {

@@ -70,7 +70,7 @@ public:
     const std::optional<StatusImageInputs>& lastFingerprint() const { return lastFingerprint_; }
 
     static constexpr const char* toolTipTitle = "Halvorn";
-    static constexpr const char* toolTipHint = "左键查看状态，右键打开快捷菜单";
+    static constexpr const char* toolTipHint = QT_TRANSLATE_NOOP("Tray", "左键查看状态，右键打开快捷菜单");
 
 signals:
     // The menu's or the popover's console entry: the console is to come up.

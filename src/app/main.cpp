@@ -12,6 +12,8 @@
 #include "ReportCommand.h"
 #include "StatusCommand.h"
 #include "resources/ProcHostStatistics.h"
+#include "text/InterfaceLanguage.h"
+#include "text/TranslatableText.h"
 #include "transcript/TranscriptScanner.h"
 #include "xdg/JsonFileUserDefaults.h"
 #include "xdg/RuntimeFiles.h"
@@ -26,44 +28,69 @@ int printText(const char* text) {
 
 int printVersion() { return printText("halvorn " HALVORN_VERSION "\n"); }
 
-const char* const usage =
-    "用法：halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --report "
-    "daily|monthly|conversations [--since 日期] [--until 日期] [--format table|json|csv] | --version | --help]\n";
-
-int printHelp() {
-    return printText((std::string(usage) +
-                      "Morvanta 五小时额度监控：托盘、悬浮胶囊与控制台。\n"
-                      "\n"
-                      "  --dump-json  扫描一次，以 JSON 输出额度与系统占用后退出\n"
-                      "  --status     输出当前额度与系统占用（有运行中的实例时读取其状态文件）后退出\n"
-                      "    --format   text（默认）、json 或 waybar\n"
-                      "    --watch    持续运行，数据变化时输出新的一行\n"
-                      "  --report     输出历史用量报表后退出：daily 按日、monthly 按月、conversations 按会话\n"
-                      "    --since    从该日起（YYYY-MM-DD，本地时间）\n"
-                      "    --until    至该日止（含当日）\n"
-                      "    --format   table（默认）、json 或 csv\n"
-                      "  --version    显示版本后退出\n"
-                      "  --help       显示本帮助后退出\n")
-                         .c_str());
-}
-
 // The interactive program lives in a module beside this executable in the build tree, and in
 // the library folder once installed; both are found from this executable's own path, never from
-// the environment.
-int runInteractive(int argc, char** argv) {
+// the environment. Null, with the reason in `loadError`, when it cannot be loaded.
+void* openInteractiveModule(std::string& loadError) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path folder = error ? std::filesystem::path() : self.parent_path();
     const char* const moduleName = "halvorn-interactive.so";
-    std::string loadError = "cannot find the program's own folder";
+    loadError = "cannot find the program's own folder";
     for (const std::filesystem::path& candidate :
          {folder / moduleName, folder / HALVORN_INTERACTIVE_MODULE_FOLDER / moduleName}) {
         if (folder.empty()) break;
-        void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!module) {
-            loadError = ::dlerror();
-            continue;
-        }
+        if (void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
+        loadError = ::dlerror();
+    }
+    return nullptr;
+}
+
+// A help text in the language the locale names. The translations are read with the toolkit's
+// tools, which live in the interactive module: it is loaded only when a translation is wanted,
+// and any failure keeps the source text.
+std::string helpText(const char* source) {
+    using namespace halvorn;
+    if (chooseInterfaceLanguage(processLocaleEnvironment()) == InterfaceLanguage::source) return source;
+    std::string loadError;
+    void* module = openInteractiveModule(loadError);
+    if (!module) return source;
+    using Translate = char* (*)(const char*, const char*);
+    const auto translate = reinterpret_cast<Translate>(::dlsym(module, "halvornTranslate"));
+    char* translated = translate ? translate("Help", source) : nullptr;
+    if (!translated) return source;
+    std::string text(translated);
+    std::free(translated);
+    return text;
+}
+
+const char* const usage = HALVORN_TR_NOOP(
+    "Help",
+    "用法：halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --report "
+    "daily|monthly|conversations [--since 日期] [--until 日期] [--format table|json|csv] | --version | --help]\n");
+
+int printHelp() {
+    return printText(
+        (helpText(usage) + helpText(HALVORN_TR_NOOP(
+                               "Help",
+                               "Morvanta 五小时额度监控：托盘、悬浮胶囊与控制台。\n"
+                               "\n"
+                               "  --dump-json  扫描一次，以 JSON 输出额度与系统占用后退出\n"
+                               "  --status     输出当前额度与系统占用（有运行中的实例时读取其状态文件）后退出\n"
+                               "    --format   text（默认）、json 或 waybar\n"
+                               "    --watch    持续运行，数据变化时输出新的一行\n"
+                               "  --report     输出历史用量报表后退出：daily 按日、monthly 按月、conversations 按会话\n"
+                               "    --since    从该日起（YYYY-MM-DD，本地时间）\n"
+                               "    --until    至该日止（含当日）\n"
+                               "    --format   table（默认）、json 或 csv\n"
+                               "  --version    显示版本后退出\n"
+                               "  --help       显示本帮助后退出\n")))
+            .c_str());
+}
+
+int runInteractive(int argc, char** argv) {
+    std::string loadError;
+    if (void* module = openInteractiveModule(loadError)) {
         using Entry = int (*)(int, char**);
         if (const auto run = reinterpret_cast<Entry>(::dlsym(module, "halvornRunInteractive"))) return run(argc, argv);
         loadError = ::dlerror();
@@ -81,7 +108,7 @@ int main(int argc, char** argv) {
     const CommandLineMode mode = commandLineMode({argv, static_cast<size_t>(argc)});
     if (mode != CommandLineMode::headlessDump) {
         if (const auto option = unknownOption({argv, static_cast<size_t>(argc)})) {
-            std::fprintf(stderr, "halvorn: unknown option \"%s\"\n%s", option->c_str(), usage);
+            std::fprintf(stderr, "halvorn: unknown option \"%s\"\n%s", option->c_str(), helpText(usage).c_str());
             return 2;
         }
     }

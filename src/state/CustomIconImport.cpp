@@ -1,6 +1,7 @@
 #include "CustomIconImport.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QPainter>
 
@@ -57,17 +58,31 @@ CustomIconImportResult importCustomIcon(const std::filesystem::path& source, con
     return {};
 }
 
+namespace {
+
+std::string translated(const char* source) { return QCoreApplication::translate("Settings", source).toStdString(); }
+
+}  // namespace
+
 std::string customIconImportFailureText(CustomIconImportFailure failure, const std::filesystem::path& destination) {
     switch (failure) {
-        case CustomIconImportFailure::fileMissing: return "导入失败：找不到所选文件";
-        case CustomIconImportFailure::unreadable: return "导入失败：无法读取所选文件（没有读取权限或不是文件）";
-        case CustomIconImportFailure::unsupported: return "导入失败：不支持该图片格式，请选择 PNG、JPG、SVG 或 ICNS";
-        case CustomIconImportFailure::damaged: return "导入失败：图片内容已损坏，无法解码";
+        case CustomIconImportFailure::fileMissing:
+            return translated(QT_TRANSLATE_NOOP("Settings", "导入失败：找不到所选文件"));
+        case CustomIconImportFailure::unreadable:
+            return translated(QT_TRANSLATE_NOOP("Settings", "导入失败：无法读取所选文件（没有读取权限或不是文件）"));
+        case CustomIconImportFailure::unsupported:
+            return translated(
+                QT_TRANSLATE_NOOP("Settings", "导入失败：不支持该图片格式，请选择 PNG、JPG、SVG 或 ICNS"));
+        case CustomIconImportFailure::damaged:
+            return translated(QT_TRANSLATE_NOOP("Settings", "导入失败：图片内容已损坏，无法解码"));
         case CustomIconImportFailure::cannotSave:
-            if (destination.parent_path().empty()) return "导入失败：没有可保存图标的数据目录";
-            return "导入失败：无法把图标保存到 " + destination.parent_path().string();
+            if (destination.parent_path().empty())
+                return translated(QT_TRANSLATE_NOOP("Settings", "导入失败：没有可保存图标的数据目录"));
+            return QCoreApplication::translate("Settings", "导入失败：无法把图标保存到 %1")
+                .arg(QString::fromStdString(destination.parent_path().string()))
+                .toStdString();
     }
-    return "导入失败";
+    return translated(QT_TRANSLATE_NOOP("Settings", "导入失败"));
 }
 
 }  // namespace halvorn

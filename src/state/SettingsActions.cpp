@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
+
 #include "CustomIconImport.h"
 #include "SettingsStore.h"
 
@@ -35,7 +37,9 @@ void SettingsStore::clearSyncCalibration() {
 
 std::optional<std::string> SettingsStore::pickAndImportCustomIcon() {
     if (!parts_.imagePicker) return std::nullopt;
-    const auto chosen = parts_.imagePicker->pickImageFile("选择自定义状态栏图标", "支持 PNG、JPG、SVG 或 ICNS 图片");
+    const auto chosen = parts_.imagePicker->pickImageFile(
+        QCoreApplication::translate("Settings", "选择自定义状态栏图标").toStdString(),
+        QCoreApplication::translate("Settings", "支持 PNG、JPG、SVG 或 ICNS 图片").toStdString());
     if (!chosen) return std::nullopt;
     const auto file = parts_.applicationSupportDirectory.empty()
                           ? std::filesystem::path()
@@ -75,7 +79,8 @@ void SettingsStore::setLaunchAtLogin(bool enabled) {
     // unregistering right after a failed registration.
     const bool ok = enabled ? parts_.loginItems->registerItem()
                             : parts_.loginItems->isEnabled() && parts_.loginItems->unregisterItem();
-    if (!ok) setLaunchAtLoginStatusNote(std::string(launchAtLoginFailureNote));
+    if (!ok)
+        setLaunchAtLoginStatusNote(QCoreApplication::translate("Settings", launchAtLoginFailureNote).toStdString());
 }
 
 bool SettingsStore::launchAtLoginEnabled() const { return parts_.loginItems && parts_.loginItems->isEnabled(); }

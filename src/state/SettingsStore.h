@@ -92,7 +92,7 @@ public:
     static constexpr const char* panelTextColorKey = "com.morvanta.halvorn.panelTextColor";
     static constexpr const char* quotaAlertsKey = "com.morvanta.halvorn.quotaAlerts";
     static constexpr const char* launchAtLoginFailureNote =
-        "无法写入 ~/.config/autostart，请检查该文件夹的权限后再开启自启";
+        QT_TRANSLATE_NOOP("Settings", "无法写入 ~/.config/autostart，请检查该文件夹的权限后再开启自启");
 
 signals:
     void settingsChanged();

@@ -91,6 +91,50 @@ TEST(CommandLineTest, ProgramPrintsVersionAndHelp) {
     }
 }
 
+// The help follows the locale as the interface does; an unknown option's usage too.
+TEST(CommandLineTest, HelpFollowsTheLocale) {
+    testing::TemporaryDirectory home;
+    testing::TemporaryDirectory scratch;
+    const std::string english =
+        "Usage: halvorn [--dump-json | --status [--format text|json|waybar] [--watch] | --report "
+        "daily|monthly|conversations [--since DATE] [--until DATE] [--format table|json|csv] | --version | --help]\n"
+        "Morvanta five-hour quota monitor";
+    const std::string chinese = "用法：halvorn [--dump-json | --status ";
+    const struct {
+        const char* lcAll;
+        const char* lang;
+        const char* language;
+        const std::string& help;
+    } cases[] = {
+        {"", "en_US.UTF-8", "", english},
+        {"de_DE.UTF-8", "zh_CN.UTF-8", "", english},
+        {"", "zh_CN.UTF-8", "", chinese},
+        {"", "C", "en", chinese},
+        {"", "", "", chinese},
+        {"", "zh_CN.UTF-8", "en_GB", english},
+    };
+    for (const auto& c : cases) {
+        const std::map<std::string, std::string> environment{{"HOME", home.path().string()},
+                                                             {"XDG_CONFIG_HOME", ""},
+                                                             {"DISPLAY", ""},
+                                                             {"QT_QPA_PLATFORM", ""},
+                                                             {"LC_ALL", c.lcAll},
+                                                             {"LC_MESSAGES", ""},
+                                                             {"LANG", c.lang},
+                                                             {"LANGUAGE", c.language}};
+        const std::string shown = std::string("LC_ALL=") + c.lcAll + " LANG=" + c.lang + " LANGUAGE=" + c.language;
+        const auto help = testing::runProgram(HALVORN_EXECUTABLE, {"--help"}, environment, scratch.path());
+        EXPECT_EQ(help.exitStatus, 0) << shown << help.err;
+        EXPECT_EQ(help.err, "") << shown;
+        EXPECT_TRUE(help.out.starts_with(c.help)) << shown << "\n" << help.out;
+        const auto refused = testing::runProgram(HALVORN_EXECUTABLE, {"--bogus"}, environment, scratch.path());
+        EXPECT_EQ(refused.exitStatus, 2) << shown;
+        const std::string usage = c.help.substr(0, c.help.find('\n'));
+        EXPECT_TRUE(refused.err.starts_with("halvorn: unknown option \"--bogus\"\n" + usage)) << shown << refused.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "printing writes nothing";
+}
+
 std::optional<std::string> unknownOf(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "halvorn");
     std::vector<char*> argv;

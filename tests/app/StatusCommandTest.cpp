@@ -221,6 +221,41 @@ TEST_F(StatusProgramTest, ReadsARunningInstancesFileOnlyWhileItIsLiveAndFresh) {
     }
 }
 
+// What the command line prints is for scripts and panels: the same under any locale, in the
+// program's own words, whatever language the interface would take.
+TEST_F(StatusProgramTest, OutputsAreTheSameUnderEveryLocale) {
+    holdInstance();
+    publish(0.12);
+    const auto run = [this](const std::vector<std::string>& arguments, const char* locale) {
+        auto variables = environment();
+        variables["LC_ALL"] = "";
+        variables["LANG"] = locale;
+        variables["LANGUAGE"] = std::string(locale) == "C" ? "" : "en";
+        const auto result = testing::runProgram(HALVORN_EXECUTABLE, arguments, variables, scratch.path());
+        EXPECT_EQ(result.exitStatus, 0) << locale << ": " << result.err;
+        return result.out;
+    };
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--status"}, {"--status", "--format", "json"}, {"--status", "--format", "waybar"}}) {
+        EXPECT_EQ(run(arguments, "en_US.UTF-8"), run(arguments, "C")) << arguments.back();
+    }
+    EXPECT_NE(run({"--status", "--format", "waybar"}, "en_US.UTF-8").find("剩余 12%"), std::string::npos);
+
+    // The report scans and samples the machine, so its texts are what is compared.
+    const auto texts = [&run](const char* locale) {
+        const Json snapshot = Json::parse(run({"--dump-json"}, locale))["quotaSnapshot"];
+        std::vector<std::string> found;
+        for (const Json& bucket : snapshot["buckets7d"]) found.push_back(bucket["label"]);
+        for (const Json& conversation : snapshot["recentConversations"]) found.push_back(conversation["title"]);
+        return found;
+    };
+    const std::vector<std::string> english = texts("en_US.UTF-8");
+    EXPECT_EQ(english, texts("C"));
+    ASSERT_EQ(english.size(), 8u) << "seven days and one conversation";
+    EXPECT_EQ(english[6], "今");
+    EXPECT_TRUE(english[7].starts_with("会话 ")) << english[7];
+}
+
 TEST_F(StatusProgramTest, ReadsTheRealProgramsFileAndScansOnceItHasQuit) {
     testing::ChildProcess instance({HALVORN_EXECUTABLE}, environment(),
                                    testing::ChildOutput::log(scratch.path() / "instance.log"));

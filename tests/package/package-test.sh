@@ -66,6 +66,10 @@ fi
 grep -q "cannot load the interactive program" "$work/alone.err" || fail "no word of the missing part: $(cat "$work/alone.err")"
 [ "$(env HOME="$home" "$work/alone/halvorn" --version)" = "halvorn $version" ] || fail "--version needs the interactive part"
 grep -q '"quotaSnapshot"' <<<"$report" && grep -q '"systemMetrics"' <<<"$report" || fail "not a report: $report"
+# The English translation comes with it and is found from where the program lies.
+[ -s "$root/usr/share/halvorn/translations/halvorn_en.qm" ] || fail "no English translation in the package"
+help=$(LC_ALL=en_US.UTF-8 LANGUAGE= run --help) || fail "--help failed in English"
+grep -q '^Usage: halvorn ' <<<"$help" || fail "--help under en_US is not in English: $help"
 
 entry=$(find "$root/usr/share/applications" -name '*.desktop')
 [ "$(wc -l <<<"$entry")" = 1 ] || fail "expected one desktop entry: $entry"

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "InterfaceTranslation.h"
 #include "ViewColors.h"
 #include "capsule/CapsuleView.h"
 #include "components/GlidingSegmentedControl.h"
@@ -230,6 +231,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(QApplication::style()->standardPalette());
+    // In the language the locale names, as the program would show it: LANG=en_US.UTF-8 for English.
+    halvorn::installInterfaceTranslation(halvorn::processLocaleEnvironment(), {HALVORN_TRANSLATIONS_BUILD_FOLDER});
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     if (!QDir().mkpath(folder.path())) return 1;
 

@@ -4,6 +4,7 @@
 
 #include "alerts/QuotaAlertTracker.h"
 #include "model/QuotaSnapshot.h"
+#include "text/TranslatableText.h"
 
 namespace halvorn {
 
@@ -16,6 +17,7 @@ struct QuotaAlertMessage {
     bool operator==(const QuotaAlertMessage&) const = default;
 };
 
-QuotaAlertMessage quotaAlertMessage(QuotaAlert alert, const QuotaSnapshot& snapshot);
+// In the source language unless a translator is given.
+QuotaAlertMessage quotaAlertMessage(QuotaAlert alert, const QuotaSnapshot& snapshot, Translate localize = untranslated);
 
 }  // namespace halvorn

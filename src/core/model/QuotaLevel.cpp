@@ -1,5 +1,7 @@
 #include "model/QuotaLevel.h"
 
+#include "text/TranslatableText.h"
+
 namespace halvorn {
 
 QuotaLevel quotaLevel(double remainingRatio, bool isOverQuota) {
@@ -12,12 +14,12 @@ QuotaLevel quotaLevel(double remainingRatio, bool isOverQuota) {
 
 std::string_view quotaLevelLabel(QuotaLevel level) {
     switch (level) {
-        case QuotaLevel::overQuota: return "已超额";
-        case QuotaLevel::low: return "低额度";
-        case QuotaLevel::moderate: return "适中";
-        case QuotaLevel::ample: return "充沛";
+        case QuotaLevel::overQuota: return HALVORN_TR_NOOP("Core", "已超额");
+        case QuotaLevel::low: return HALVORN_TR_NOOP("Core", "低额度");
+        case QuotaLevel::moderate: return HALVORN_TR_NOOP("Core", "适中");
+        case QuotaLevel::ample: return HALVORN_TR_NOOP("Core", "充沛");
     }
-    return "充沛";
+    return HALVORN_TR_NOOP("Core", "充沛");
 }
 
 std::string_view quotaLevelName(QuotaLevel level) {

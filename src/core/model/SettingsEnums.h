@@ -4,8 +4,10 @@
 #include <optional>
 #include <string_view>
 
+#include "text/TranslatableText.h"
+
 // The settings' enumerations: a stable raw value (the form in the settings document and the id),
-// a Chinese display name, and a fixed case order.
+// a display name (a source text the interface translates), and a fixed case order.
 namespace halvorn {
 
 enum class QuotaPreset { free, pro, ultra5x, ultra20x, custom };
@@ -33,60 +35,60 @@ struct EnumTable<QuotaPreset> {
         {QuotaPreset::pro, "pro", "Pro · 10M"},
         {QuotaPreset::ultra5x, "ultra5x", "Ultra 5x · 50M"},
         {QuotaPreset::ultra20x, "ultra20x", "Ultra 20x · 200M"},
-        {QuotaPreset::custom, "custom", "自定义"},
+        {QuotaPreset::custom, "custom", HALVORN_TR_NOOP("Core", "自定义")},
     }};
 };
 
 template <>
 struct EnumTable<MainIconStyle> {
     static constexpr std::array<EnumCase<MainIconStyle>, 3> cases{{
-        {MainIconStyle::quotaRing, "quotaRing", "动态圆环"},
-        {MainIconStyle::sfSymbol, "sfSymbol", "内置图标"},
-        {MainIconStyle::customImage, "customImage", "自定义图标"},
+        {MainIconStyle::quotaRing, "quotaRing", HALVORN_TR_NOOP("Core", "动态圆环")},
+        {MainIconStyle::sfSymbol, "sfSymbol", HALVORN_TR_NOOP("Core", "内置图标")},
+        {MainIconStyle::customImage, "customImage", HALVORN_TR_NOOP("Core", "自定义图标")},
     }};
 };
 
 template <>
 struct EnumTable<QuotaBarFormat> {
     static constexpr std::array<EnumCase<QuotaBarFormat>, 3> cases{{
-        {QuotaBarFormat::remainingPercent, "remainingPercent", "剩余%"},
-        {QuotaBarFormat::actualTokens, "actualTokens", "5h Token"},
-        {QuotaBarFormat::both, "both", "百分比+Token"},
+        {QuotaBarFormat::remainingPercent, "remainingPercent", HALVORN_TR_NOOP("Core", "剩余%")},
+        {QuotaBarFormat::actualTokens, "actualTokens", HALVORN_TR_NOOP("Core", "5h Token")},
+        {QuotaBarFormat::both, "both", HALVORN_TR_NOOP("Core", "百分比+Token")},
     }};
 };
 
 template <>
 struct EnumTable<ResourceBarStyle> {
     static constexpr std::array<EnumCase<ResourceBarStyle>, 3> cases{{
-        {ResourceBarStyle::compactStacked, "compactStacked", "双行紧凑"},
-        {ResourceBarStyle::inlineText, "inlineText", "单行文字"},
-        {ResourceBarStyle::miniBars, "miniBars", "微型柱"},
+        {ResourceBarStyle::compactStacked, "compactStacked", HALVORN_TR_NOOP("Core", "双行紧凑")},
+        {ResourceBarStyle::inlineText, "inlineText", HALVORN_TR_NOOP("Core", "单行文字")},
+        {ResourceBarStyle::miniBars, "miniBars", HALVORN_TR_NOOP("Core", "微型柱")},
     }};
 };
 
 template <>
 struct EnumTable<RunningAppsMode> {
     static constexpr std::array<EnumCase<RunningAppsMode>, 2> cases{{
-        {RunningAppsMode::recentActive, "recentActive", "活跃应用栏"},
-        {RunningAppsMode::frontmostOnly, "frontmostOnly", "仅当前前台"},
+        {RunningAppsMode::recentActive, "recentActive", HALVORN_TR_NOOP("Core", "活跃应用栏")},
+        {RunningAppsMode::frontmostOnly, "frontmostOnly", HALVORN_TR_NOOP("Core", "仅当前前台")},
     }};
 };
 
 template <>
 struct EnumTable<BarDensity> {
     static constexpr std::array<EnumCase<BarDensity>, 3> cases{{
-        {BarDensity::compact, "compact", "紧凑"},
-        {BarDensity::regular, "regular", "标准"},
-        {BarDensity::relaxed, "relaxed", "宽松"},
+        {BarDensity::compact, "compact", HALVORN_TR_NOOP("Core", "紧凑")},
+        {BarDensity::regular, "regular", HALVORN_TR_NOOP("Core", "标准")},
+        {BarDensity::relaxed, "relaxed", HALVORN_TR_NOOP("Core", "宽松")},
     }};
 };
 
 template <>
 struct EnumTable<ChartScope> {
     static constexpr std::array<EnumCase<ChartScope>, 3> cases{{
-        {ChartScope::fiveHours, "fiveHours", "5小时窗口"},
-        {ChartScope::today, "today", "今日"},
-        {ChartScope::sevenDays, "sevenDays", "近7天"},
+        {ChartScope::fiveHours, "fiveHours", HALVORN_TR_NOOP("Core", "5小时窗口")},
+        {ChartScope::today, "today", HALVORN_TR_NOOP("Core", "今日")},
+        {ChartScope::sevenDays, "sevenDays", HALVORN_TR_NOOP("Core", "近7天")},
     }};
 };
 
@@ -135,16 +137,16 @@ constexpr std::string_view shortName(QuotaPreset preset) {
         case QuotaPreset::pro: return "Pro";
         case QuotaPreset::ultra5x: return "Ultra 5x";
         case QuotaPreset::ultra20x: return "Ultra 20x";
-        case QuotaPreset::custom: return "自定义";
+        case QuotaPreset::custom: return HALVORN_TR_NOOP("Core", "自定义");
     }
     return {};
 }
 
 constexpr std::string_view shortName(ChartScope scope) {
     switch (scope) {
-        case ChartScope::fiveHours: return "5小时";
-        case ChartScope::today: return "今日";
-        case ChartScope::sevenDays: return "7天";
+        case ChartScope::fiveHours: return HALVORN_TR_NOOP("Core", "5小时");
+        case ChartScope::today: return HALVORN_TR_NOOP("Core", "今日");
+        case ChartScope::sevenDays: return HALVORN_TR_NOOP("Core", "7天");
     }
     return {};
 }

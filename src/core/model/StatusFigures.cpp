@@ -94,10 +94,11 @@ std::string inlineResourceLine(const DisplayFigures& figures) {
            "%";
 }
 
-std::string timeToLimitText(std::optional<double> secondsUntilLimit) {
-    if (!secondsUntilLimit) return "按当前速度 5 小时内不会用尽";
-    if (*secondsUntilLimit <= 0) return "额度已用尽";
-    return "按当前速度约 " + TokenFormatter::duration(secondsUntilLimit) + " 后用尽";
+std::string timeToLimitText(std::optional<double> secondsUntilLimit, Translate localize) {
+    if (!secondsUntilLimit) return localize(HALVORN_TR_NOOP("Core", "按当前速度 5 小时内不会用尽"));
+    if (*secondsUntilLimit <= 0) return localize(HALVORN_TR_NOOP("Core", "额度已用尽"));
+    return fillTemplate(localize(HALVORN_TR_NOOP("Core", "按当前速度约 %1 后用尽")),
+                        {TokenFormatter::duration(secondsUntilLimit)});
 }
 
 }  // namespace halvorn::StatusFigures

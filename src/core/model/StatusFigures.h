@@ -52,6 +52,6 @@ std::string inlineResourceLine(const DisplayFigures& figures);  // "CPU 12% · R
 
 // How long the current pace lasts: "按当前速度约 1h 20m 后用尽", "按当前速度 5 小时内不会用尽"
 // when the limit is not reached within five hours, "额度已用尽" when it already is.
-std::string timeToLimitText(std::optional<double> secondsUntilLimit);
+std::string timeToLimitText(std::optional<double> secondsUntilLimit, Translate localize = untranslated);
 
 }  // namespace halvorn::StatusFigures

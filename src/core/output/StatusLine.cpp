@@ -32,19 +32,23 @@ std::string text(const DisplayFigures& figures, const QuotaSettings& settings, P
     return line;
 }
 
-std::string tooltip(const DisplayFigures& figures) {
+std::string tooltip(const DisplayFigures& figures, Translate localize) {
     const QuotaLevel level = quotaLevel(figures.remainingRatio, figures.isOverQuota);
-    std::string lines = "剩余 " + std::to_string(StatusFigures::remainingPercent(figures)) + "% · " +
-                        std::string(quotaLevelLabel(level));
-    if (figures.isCalibrated) lines += " · 已校准";
-    lines += "\n5 小时已用 " + TokenFormatter::compactInt(figures.actualTokens5h) + " / " +
-             TokenFormatter::compact(figures.budget5h);
-    lines += "\n速度 " + TokenFormatter::compact(figures.burnRateTokensPerMinute) + "/分钟";
+    std::string lines = fillTemplate(
+        localize(HALVORN_TR_NOOP("Core", "剩余 %1% · %2")),
+        {std::to_string(StatusFigures::remainingPercent(figures)), localize(quotaLevelLabel(level).data())});
+    if (figures.isCalibrated) lines += localize(HALVORN_TR_NOOP("Core", " · 已校准"));
+    lines += "\n" + fillTemplate(localize(HALVORN_TR_NOOP("Core", "5 小时已用 %1 / %2")),
+                                 {TokenFormatter::compactInt(figures.actualTokens5h),
+                                  TokenFormatter::compact(figures.budget5h)});
+    lines += "\n" + fillTemplate(localize(HALVORN_TR_NOOP("Core", "速度 %1/分钟")),
+                                 {TokenFormatter::compact(figures.burnRateTokensPerMinute)});
     if (figures.nextRecoveryInSeconds) {
-        lines += "\n回血 " + TokenFormatter::duration(figures.nextRecoveryInSeconds) + " · 全部恢复 " +
-                 TokenFormatter::duration(figures.fullResetInSeconds);
+        lines += "\n" + fillTemplate(localize(HALVORN_TR_NOOP("Core", "回血 %1 · 全部恢复 %2")),
+                                     {TokenFormatter::duration(figures.nextRecoveryInSeconds),
+                                      TokenFormatter::duration(figures.fullResetInSeconds)});
     }
-    lines += "\n" + StatusFigures::timeToLimitText(figures.secondsUntilLimit);
+    lines += "\n" + StatusFigures::timeToLimitText(figures.secondsUntilLimit, localize);
     lines += "\n" + StatusFigures::inlineResourceLine(figures);
     return lines;
 }

@@ -4,6 +4,7 @@
 
 #include "model/DisplayFigures.h"
 #include "model/QuotaSettings.h"
+#include "text/TranslatableText.h"
 
 // The figures as lines of text: what `halvorn --status` prints in each of its formats, and the
 // tray item's label and tooltip, so every surface that shows them in words says the same.
@@ -24,7 +25,7 @@ std::string text(const DisplayFigures& figures, const QuotaSettings& settings, P
 
 // Several lines for a panel's tooltip: the remaining share and its level, usage against the
 // budget, burn rate, recovery, the time to the limit, and CPU and memory.
-std::string tooltip(const DisplayFigures& figures);
+std::string tooltip(const DisplayFigures& figures, Translate localize = untranslated);
 
 // One line of Waybar's custom-module JSON: "text" as above, "tooltip", "class" the quota level's
 // name and "percentage" the remaining whole percent.

@@ -5,14 +5,19 @@
 #include <string_view>
 
 #include "LocalCalendar.h"
+#include "text/TranslatableText.h"
 
 namespace halvorn {
 
 namespace {
 
 // By (weekday + 6) mod 7, where the calendar's weekday 1 is Sunday.
-constexpr std::array<std::string_view, 7> weekdayLabels{"日", "一", "二", "三", "四", "五", "六"};
-constexpr std::string_view todayLabel = "今";
+// Source texts: the snapshot keeps them as they are, the chart translates them.
+constexpr std::array<std::string_view, 7> weekdayLabels{HALVORN_TR_NOOP("Core", "日"), HALVORN_TR_NOOP("Core", "一"),
+                                                        HALVORN_TR_NOOP("Core", "二"), HALVORN_TR_NOOP("Core", "三"),
+                                                        HALVORN_TR_NOOP("Core", "四"), HALVORN_TR_NOOP("Core", "五"),
+                                                        HALVORN_TR_NOOP("Core", "六")};
+constexpr std::string_view todayLabel = HALVORN_TR_NOOP("Core", "今");
 
 }  // namespace
 

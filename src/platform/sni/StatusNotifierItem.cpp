@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -315,7 +316,7 @@ void StatusNotifierItem::setLabel(const QString& text) {
 
 StatusMenu StatusNotifierItem::exportedMenu() const {
     if (!profile_.menuOnLeftClick) return programMenu_;
-    StatusMenu menu{StatusMenuEntry{popoverEntryId, QString::fromUtf8(popoverEntryLabel)},
+    StatusMenu menu{StatusMenuEntry{popoverEntryId, QCoreApplication::translate("Tray", popoverEntryLabel)},
                     StatusMenuEntry{popoverSeparatorId, QString(), true}};
     menu << programMenu_;
     return menu;

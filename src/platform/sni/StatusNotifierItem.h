@@ -62,7 +62,7 @@ public:
 
     static constexpr int popoverEntryId = 1000;
     static constexpr int popoverSeparatorId = 1001;
-    static constexpr const char* popoverEntryLabel = "显示额度面板";
+    static constexpr const char* popoverEntryLabel = QT_TRANSLATE_NOOP("Tray", "显示额度面板");
     static constexpr const char* menuPath = "/MenuBar";
     static constexpr int iconSignalInterval = 1000;  // milliseconds
 

@@ -1,5 +1,6 @@
 #include "xdg/FreedesktopNotifier.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -44,7 +45,7 @@ void FreedesktopNotifier::send(const DesktopNotification& notification) {
     hints.insert(QStringLiteral("desktop-entry"), latin1(desktopEntry));
     // The default action is what a click on the notification does; its label shows where a server
     // lists actions.
-    const QStringList actions{latin1(defaultAction), QStringLiteral("打开控制台")};
+    const QStringList actions{latin1(defaultAction), QCoreApplication::translate("Tray", "打开控制台")};
     call << latin1(appName) << shownId_ << latin1(iconName) << notification.title << notification.body << actions
          << hints << -1;
     sending_ = true;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -124,7 +125,7 @@ void CapsuleView::rebuild() {
     }
     consoleButton_ = new CapsuleSymbolButton("slider.horizontal.3", 10.5, FontWeight::medium);
     consoleButton_->setObjectName(QStringLiteral("consoleButton"));
-    consoleButton_->setToolTip(QString::fromUtf8(consoleToolTip));
+    consoleButton_->setToolTip(QCoreApplication::translate("Capsule", consoleToolTip));
     consoleButton_->setAccessibleName(consoleButton_->toolTip());
     connect(consoleButton_, &QAbstractButton::clicked, this, &CapsuleView::openManagerRequested);
     rowLayout_->addWidget(consoleButton_, 0, Qt::AlignVCenter);

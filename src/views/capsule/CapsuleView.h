@@ -34,7 +34,7 @@ public:
     static constexpr int outerMargin = 9;
     static constexpr int rowHeight = 36;
     static constexpr int rowInset = 12;
-    static constexpr const char* consoleToolTip = "打开 Halvorn 控制台";
+    static constexpr const char* consoleToolTip = QT_TRANSLATE_NOOP("Capsule", "打开 Halvorn 控制台");
     // The shadow fits the outer margin: nothing of it is cut off, and the window keeps its size.
     static constexpr WindowShadow shadow{.blur = 7, .offsetY = 1.5, .opacity = 0.35};
 

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "CoreText.h"
 #include "ViewColors.h"
 #include "ViewFonts.h"
 #include "components/ActivityBar.h"
@@ -71,7 +72,7 @@ void ActivityBarChart::pointerLeft(size_t index) {
 QStringList ActivityBarChart::axisLabels() const {
     QStringList labels;
     for (size_t index : Geometry::axisLabelIndices(buckets_.size())) {
-        labels << QString::fromStdString(buckets_[index].label);
+        labels << coreText(buckets_[index].label);
     }
     return labels;
 }

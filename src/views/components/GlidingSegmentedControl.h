@@ -4,6 +4,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "CoreText.h"
 #include "QtText.h"
 #include "model/SettingsEnums.h"
 
@@ -68,7 +69,7 @@ GlidingSegmentedControl* enumControl(const char* name) {
     auto* control = new GlidingSegmentedControl;
     control->setObjectName(QString::fromLatin1(name));
     QStringList labels;
-    for (E value : allCases<E>()) labels << toQString(displayName(value));
+    for (E value : allCases<E>()) labels << coreText(displayName(value));
     control->setItems(labels);
     return control;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
@@ -58,7 +59,8 @@ QString SpecularRingGauge::percentText() const {
 }
 
 QString SpecularRingGauge::captionText() const {
-    return isOverQuota_ ? QStringLiteral("超额") : QStringLiteral("剩余");
+    return isOverQuota_ ? QCoreApplication::translate("Components", "超额")
+                        : QCoreApplication::translate("Components", "剩余");
 }
 
 QColor SpecularRingGauge::captionColor() const {

@@ -1,5 +1,6 @@
 #include "components/StatusTheme.h"
 
+#include "CoreText.h"
 #include "ViewColors.h"
 #include "model/QuotaLevel.h"
 
@@ -8,8 +9,7 @@ namespace halvorn {
 StatusTheme StatusTheme::forRemainingRatio(double ratio, bool isOverQuota) {
     using ViewColors::srgb;
     const QuotaLevel level = quotaLevel(ratio, isOverQuota);
-    const std::string_view word = quotaLevelLabel(level);
-    const QString label = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+    const QString label = coreText(quotaLevelLabel(level));
     switch (level) {
         case QuotaLevel::overQuota:
         case QuotaLevel::low: return {srgb(0.98, 0.34, 0.38), srgb(0.96, 0.24, 0.52), label};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -25,7 +26,7 @@ SyncPercentEditor::Look SyncPercentEditor::popoverLook() {
     return {"syncEditor",
             QMargins(0, 2, 0, 0),
             8,
-            QStringLiteral("同步当前剩余"),
+            QCoreApplication::translate("Components", "同步当前剩余"),
             10.5,
             FontWeight::regular,
             ViewColors::secondaryLabel,
@@ -33,7 +34,7 @@ SyncPercentEditor::Look SyncPercentEditor::popoverLook() {
             11,
             FontWeight::semibold,
             34,
-            QStringLiteral("应用"),
+            QCoreApplication::translate("Components", "应用"),
             "applyButton",
             GlassButton::ControlSize::mini,
             10.5,
@@ -45,7 +46,7 @@ SyncPercentEditor::Look SyncPercentEditor::consoleLook() {
     return {"syncRow",
             QMargins(0, 0, 0, 0),
             10,
-            QStringLiteral("当前实际剩余"),
+            QCoreApplication::translate("Components", "当前实际剩余"),
             12,
             FontWeight::medium,
             ViewColors::label,
@@ -53,7 +54,7 @@ SyncPercentEditor::Look SyncPercentEditor::consoleLook() {
             12.5,
             FontWeight::bold,
             40,
-            QStringLiteral("立即同步"),
+            QCoreApplication::translate("Components", "立即同步"),
             "syncButton",
             GlassButton::ControlSize::small,
             0,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -24,7 +25,7 @@ QFont nameFont(const QPaintDevice* device) { return systemFont(11, FontWeight::r
 
 AppChip::AppChip(RunningAppItem item, QWidget* parent) : QAbstractButton(parent), item_(std::move(item)) {
     setText(QString::fromStdString(item_.name));
-    setToolTip(QStringLiteral("切换到 ") + text());
+    setToolTip(QCoreApplication::translate("Console", "切换到 %1").arg(text()));
     setCursor(Qt::PointingHandCursor);
     makeKeyboardButton(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

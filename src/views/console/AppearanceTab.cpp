@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -64,21 +65,22 @@ AppearanceTab::AppearanceTab(AppStateStore& store, QWidget* parent) : QWidget(pa
 }
 
 QWidget* AppearanceTab::buildSizeCard() {
-    auto* card = new SectionCard(QStringLiteral("尺寸与间距"),
-                                 QStringLiteral("同步调整状态栏主图标、运行应用图标尺寸与整体紧凑度"));
+    auto* card =
+        new SectionCard(QCoreApplication::translate("Console", "尺寸与间距"),
+                        QCoreApplication::translate("Console", "同步调整状态栏主图标、运行应用图标尺寸与整体紧凑度"));
     auto* size = new QVBoxLayout;
     size->setSpacing(6);
     auto* sizeHeader = new QHBoxLayout;
-    sizeHeader->addWidget(
-        textLine("iconSizeCaption", 12.5, FontWeight::medium, ViewColors::label, QStringLiteral("图标大小")), 0,
-        Qt::AlignVCenter);
+    sizeHeader->addWidget(textLine("iconSizeCaption", 12.5, FontWeight::medium, ViewColors::label,
+                                   QCoreApplication::translate("Console", "图标大小")),
+                          0, Qt::AlignVCenter);
     sizeHeader->addStretch(1);
     iconSizeValue_ = figureLine("iconSizeValue", 12, FontWeight::semibold, ViewColors::label);
     sizeHeader->addWidget(iconSizeValue_, 0, Qt::AlignVCenter);
     size->addLayout(sizeHeader);
     iconSizeSlider_ = new QSlider(Qt::Horizontal);
     iconSizeSlider_->setObjectName(QStringLiteral("iconSizeSlider"));
-    iconSizeSlider_->setAccessibleName(QStringLiteral("图标大小"));
+    iconSizeSlider_->setAccessibleName(QCoreApplication::translate("Console", "图标大小"));
     iconSizeSlider_->setRange(minimumIconSize, maximumIconSize);
     iconSizeSlider_->setSingleStep(1);
     iconSizeSlider_->setPageStep(1);
@@ -91,13 +93,13 @@ QWidget* AppearanceTab::buildSizeCard() {
     card->content()->addWidget(new HairlineDivider(0.15));
 
     auto* density = new QHBoxLayout;
-    density->addWidget(
-        textLine("densityCaption", 12.5, FontWeight::medium, ViewColors::label, QStringLiteral("排版密度")), 0,
-        Qt::AlignVCenter);
+    density->addWidget(textLine("densityCaption", 12.5, FontWeight::medium, ViewColors::label,
+                                QCoreApplication::translate("Console", "排版密度")),
+                       0, Qt::AlignVCenter);
     density->addStretch(1);
     densityControl_ = enumControl<BarDensity>("densityControl");
     densityControl_->setFixedWidth(210);
-    densityControl_->setAccessibleName(QStringLiteral("排版密度"));
+    densityControl_->setAccessibleName(QCoreApplication::translate("Console", "排版密度"));
     connect(densityControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
         store_.settingsStore().updateSettings(
             [&](QuotaSettings& s) { s.barDensity = allCases<BarDensity>()[static_cast<size_t>(index)]; });
@@ -112,14 +114,16 @@ QWidget* AppearanceTab::buildSizeCard() {
     panelColumn->setSpacing(card->content()->spacing());
     panelColumn->addWidget(new HairlineDivider(0.15));
     auto* panel = new QHBoxLayout;
-    panel->addWidget(
-        textLine("panelTextColorCaption", 12.5, FontWeight::medium, ViewColors::label, QStringLiteral("面板文字颜色")),
-        0, Qt::AlignVCenter);
+    panel->addWidget(textLine("panelTextColorCaption", 12.5, FontWeight::medium, ViewColors::label,
+                              QCoreApplication::translate("Console", "面板文字颜色")),
+                     0, Qt::AlignVCenter);
     panel->addStretch(1);
     panelTextColorControl_ = new GlidingSegmentedControl;
     panelTextColorControl_->setObjectName(QStringLiteral("panelTextColorControl"));
-    panelTextColorControl_->setAccessibleName(QStringLiteral("面板文字颜色"));
-    panelTextColorControl_->setItems({QStringLiteral("自动"), QStringLiteral("浅色"), QStringLiteral("深色")});
+    panelTextColorControl_->setAccessibleName(QCoreApplication::translate("Console", "面板文字颜色"));
+    panelTextColorControl_->setItems({QCoreApplication::translate("Console", "自动"),
+                                      QCoreApplication::translate("Console", "浅色"),
+                                      QCoreApplication::translate("Console", "深色")});
     panelTextColorControl_->setFixedWidth(210);
     connect(panelTextColorControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
         constexpr PanelTextColor choices[] = {PanelTextColor::automatic, PanelTextColor::light, PanelTextColor::dark};
@@ -132,10 +136,11 @@ QWidget* AppearanceTab::buildSizeCard() {
 }
 
 QWidget* AppearanceTab::buildIconCard() {
-    auto* card = new SectionCard(QStringLiteral("主图标样式与自定义图标"),
-                                 QStringLiteral("支持动态额度圆环、内置矢量图标或上传本地任意图标"));
+    auto* card =
+        new SectionCard(QCoreApplication::translate("Console", "主图标样式与自定义图标"),
+                        QCoreApplication::translate("Console", "支持动态额度圆环、内置矢量图标或上传本地任意图标"));
     styleControl_ = enumControl<MainIconStyle>("styleControl");
-    styleControl_->setAccessibleName(QStringLiteral("主图标样式"));
+    styleControl_->setAccessibleName(QCoreApplication::translate("Console", "主图标样式"));
     connect(styleControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
         store_.settingsStore().updateSettings(
             [&](QuotaSettings& s) { s.mainIconStyle = allCases<MainIconStyle>()[static_cast<size_t>(index)]; });
@@ -187,17 +192,18 @@ QWidget* AppearanceTab::buildCustomImageRows() {
     customState_ = textLine("customImageState", 12, FontWeight::medium, ViewColors::label);
     texts->addWidget(customState_);
     texts->addWidget(textLine("customImageFormats", 10.5, FontWeight::regular, ViewColors::secondaryLabel,
-                              QStringLiteral("支持 PNG / JPG / SVG / ICNS")));
+                              QCoreApplication::translate("Console", "支持 PNG / JPG / SVG / ICNS")));
     image->addLayout(texts);
     image->setAlignment(texts, Qt::AlignVCenter);  // the two lines together, beside the badge
     image->addStretch(1);
-    importButton_ = new GlassButton(QStringLiteral("选择本地图标…"), GlassButton::ControlSize::small);
+    importButton_ =
+        new GlassButton(QCoreApplication::translate("Console", "选择本地图标…"), GlassButton::ControlSize::small);
     importButton_->setObjectName(QStringLiteral("importButton"));
     importButton_->setProminent(true);
     connect(importButton_, &QAbstractButton::clicked, this,
             [this] { showImportFailure(store_.settingsStore().pickAndImportCustomIcon()); });
     image->addWidget(importButton_, 0, Qt::AlignVCenter);
-    resetButton_ = new GlassButton(QStringLiteral("重置"), GlassButton::ControlSize::small);
+    resetButton_ = new GlassButton(QCoreApplication::translate("Console", "重置"), GlassButton::ControlSize::small);
     resetButton_->setObjectName(QStringLiteral("resetButton"));
     connect(resetButton_, &QAbstractButton::clicked, this, [this] {
         showImportFailure(std::nullopt);
@@ -211,7 +217,8 @@ QWidget* AppearanceTab::buildCustomImageRows() {
     rows->addWidget(importFailure_);
 
     templateRow_ =
-        new ToggleRow(QStringLiteral("单色模板适配"), QStringLiteral("自动跟随系统面板浅色/深色主题着色"),
+        new ToggleRow(QCoreApplication::translate("Console", "单色模板适配"),
+                      QCoreApplication::translate("Console", "自动跟随系统面板浅色/深色主题着色"),
                       {[this] { return store_.settings().customIconTemplate; },
                        [this](bool on) {
                            store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.customIconTemplate = on; });
@@ -236,8 +243,8 @@ void AppearanceTab::showSettings() {
     for (SymbolCell* cell : cells_) cell->setSelected(cell->symbol() == settings.selectedSFSymbol);
 
     customRows_->setVisible(settings.mainIconStyle == MainIconStyle::customImage);
-    customState_->setText(settings.customIconPath ? QStringLiteral("已加载自定义图标")
-                                                  : QStringLiteral("尚未选择本地图标"));
+    customState_->setText(settings.customIconPath ? QCoreApplication::translate("Console", "已加载自定义图标")
+                                                  : QCoreApplication::translate("Console", "尚未选择本地图标"));
     resetButton_->setVisible(settings.customIconPath.has_value());
     templateRow_->refresh();
     showTheme();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -67,32 +68,34 @@ QString AppsResourcesTab::memoryValueText(const SystemMetrics& metrics) {
 }
 
 QString AppsResourcesTab::runningAppsHeader(size_t count) {
-    return QStringLiteral("当前活跃窗口 (") + QString::number(count) + QStringLiteral(")");
+    return QCoreApplication::translate("Console", "当前活跃窗口 (%1)").arg(count);
 }
 
 QWidget* AppsResourcesTab::buildResourceCard() {
-    auto* card =
-        new SectionCard(QStringLiteral("系统资源监控样式"), QStringLiteral("实时显示本机的 CPU 与物理内存负载"));
+    auto* card = new SectionCard(QCoreApplication::translate("Console", "系统资源监控样式"),
+                                 QCoreApplication::translate("Console", "实时显示本机的 CPU 与物理内存负载"));
     styleControl_ = enumControl<ResourceBarStyle>("resourceStyleControl");
     styleControl_->setFixedWidth(240);
     connect(styleControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
         store_.settingsStore().updateSettings(
             [&](QuotaSettings& s) { s.resourceBarStyle = allCases<ResourceBarStyle>()[static_cast<size_t>(index)]; });
     });
-    card->content()->addLayout(captionRow("resourceStyleCaption", QStringLiteral("显示样式"), styleControl_));
+    card->content()->addLayout(
+        captionRow("resourceStyleCaption", QCoreApplication::translate("Console", "显示样式"), styleControl_));
     card->content()->addWidget(new HairlineDivider(0.15));
 
     intervalControl_ = new GlidingSegmentedControl;
     intervalControl_->setObjectName(QStringLiteral("intervalControl"));
     QStringList labels;
-    for (int seconds : refreshIntervals) labels << QString::number(seconds) + QStringLiteral(" 秒");
+    for (int seconds : refreshIntervals) labels << QCoreApplication::translate("Console", "%1 秒").arg(seconds);
     intervalControl_->setItems(labels);
     intervalControl_->setFixedWidth(220);
     connect(intervalControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
         store_.settingsStore().updateSettings(
             [&](QuotaSettings& s) { s.resourceRefreshSeconds = refreshIntervals[index]; });
     });
-    card->content()->addLayout(captionRow("intervalCaption", QStringLiteral("采样刷新间隔"), intervalControl_));
+    card->content()->addLayout(
+        captionRow("intervalCaption", QCoreApplication::translate("Console", "采样刷新间隔"), intervalControl_));
 
     auto* sample = new QHBoxLayout;
     sample->setSpacing(14);
@@ -107,15 +110,17 @@ QWidget* AppsResourcesTab::buildResourceCard() {
 }
 
 QWidget* AppsResourcesTab::buildAppsCard() {
-    auto* card = new SectionCard(QStringLiteral("正在运行的应用栏"),
-                                 QStringLiteral("在状态栏中直观展示运行中的应用图标，下圆点标注当前焦点应用"));
+    auto* card = new SectionCard(
+        QCoreApplication::translate("Console", "正在运行的应用栏"),
+        QCoreApplication::translate("Console", "在状态栏中直观展示运行中的应用图标，下圆点标注当前焦点应用"));
     modeControl_ = enumControl<RunningAppsMode>("modeControl");
     modeControl_->setFixedWidth(210);
     connect(modeControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
         store_.settingsStore().updateSettings(
             [&](QuotaSettings& s) { s.runningAppsMode = allCases<RunningAppsMode>()[static_cast<size_t>(index)]; });
     });
-    card->content()->addLayout(captionRow("modeCaption", QStringLiteral("展示模式"), modeControl_));
+    card->content()->addLayout(
+        captionRow("modeCaption", QCoreApplication::translate("Console", "展示模式"), modeControl_));
 
     // The divider above belongs to the row, so both go together in the foremost-only mode.
     maxCountRow_ = new QWidget;
@@ -128,7 +133,7 @@ QWidget* AppsResourcesTab::buildAppsCard() {
     maxCountStack->setSpacing(5);
     auto* maxCountHeader = new QHBoxLayout;
     maxCountHeader->addWidget(textLine("maxCountCaption", 12.5, FontWeight::medium, ViewColors::label,
-                                       QStringLiteral("状态栏最多展示应用数")),
+                                       QCoreApplication::translate("Console", "状态栏最多展示应用数")),
                               0, Qt::AlignVCenter);
     maxCountHeader->addStretch(1);
     maxCountValue_ = figureLine("maxCountValue", 12, FontWeight::semibold, ViewColors::label);
@@ -136,7 +141,7 @@ QWidget* AppsResourcesTab::buildAppsCard() {
     maxCountStack->addLayout(maxCountHeader);
     maxCountSlider_ = new QSlider(Qt::Horizontal);
     maxCountSlider_->setObjectName(QStringLiteral("maxCountSlider"));
-    maxCountSlider_->setAccessibleName(QStringLiteral("状态栏最多展示应用数"));
+    maxCountSlider_->setAccessibleName(QCoreApplication::translate("Console", "状态栏最多展示应用数"));
     maxCountSlider_->setRange(1, 8);
     maxCountSlider_->setSingleStep(1);
     maxCountSlider_->setPageStep(1);
@@ -149,7 +154,8 @@ QWidget* AppsResourcesTab::buildAppsCard() {
 
     card->content()->addWidget(new HairlineDivider(0.15));
     fileManagerRow_ =
-        new ToggleRow(QStringLiteral("在状态栏中隐藏「文件管理器」"), QStringLiteral("专注于工作应用时减少常驻占位"),
+        new ToggleRow(QCoreApplication::translate("Console", "在状态栏中隐藏「文件管理器」"),
+                      QCoreApplication::translate("Console", "专注于工作应用时减少常驻占位"),
                       {[this] { return store_.settings().excludeFinderInBar; },
                        [this](bool on) {
                            store_.settingsStore().updateSettings([&](QuotaSettings& s) { s.excludeFinderInBar = on; });
@@ -161,7 +167,8 @@ QWidget* AppsResourcesTab::buildAppsCard() {
     listHeader_ = textLine("listHeader", 11.5, FontWeight::medium, ViewColors::secondaryLabel);
     header->addWidget(listHeader_, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    refreshButton_ = new GlassButton(QStringLiteral("刷新列表"), GlassButton::ControlSize::mini);
+    refreshButton_ =
+        new GlassButton(QCoreApplication::translate("Console", "刷新列表"), GlassButton::ControlSize::mini);
     refreshButton_->setObjectName(QStringLiteral("refreshButton"));
     connect(refreshButton_, &QAbstractButton::clicked, this, [this] { store_.applications().refreshRunningApps(); });
     header->addWidget(refreshButton_, 0, Qt::AlignVCenter);
@@ -202,7 +209,7 @@ void AppsResourcesTab::showSettings() {
                                           : static_cast<int>(interval - std::begin(refreshIntervals)));
     modeControl_->setCurrentIndex(static_cast<int>(settings.runningAppsMode));
     maxCountRow_->setVisible(settings.runningAppsMode == RunningAppsMode::recentActive);
-    maxCountValue_->setText(QString::number(settings.maxRunningAppsInBar) + QStringLiteral(" 个"));
+    maxCountValue_->setText(QCoreApplication::translate("Console", "%1 个").arg(settings.maxRunningAppsInBar));
     {
         // A stored count outside 1...8 (0 from an old document) shows as it is, with the slider
         // at the nearer end; only a move of the user's writes.
@@ -214,10 +221,10 @@ void AppsResourcesTab::showSettings() {
 
 void AppsResourcesTab::showMetrics() {
     const SystemMetrics& metrics = store_.systemMetrics();
-    cpuRow_->setContent(QStringLiteral("当前 CPU"), cpuValueText(metrics), metrics.cpuUsageRatio,
-                        ViewColors::systemCyan(palette()));
-    memoryRow_->setContent(QStringLiteral("当前内存"), memoryValueText(metrics), StatusFigures::memoryRatio(metrics),
-                           ViewColors::systemMint(palette()));
+    cpuRow_->setContent(QCoreApplication::translate("Console", "当前 CPU"), cpuValueText(metrics),
+                        metrics.cpuUsageRatio, ViewColors::systemCyan(palette()));
+    memoryRow_->setContent(QCoreApplication::translate("Console", "当前内存"), memoryValueText(metrics),
+                           StatusFigures::memoryRatio(metrics), ViewColors::systemMint(palette()));
 }
 
 void AppsResourcesTab::showRunningApps() {

@@ -1,5 +1,7 @@
 #include "ConsoleTexts.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,22 +22,21 @@ QString compactTokens(double value) { return QString::fromStdString(TokenFormatt
 
 QString actualTokensLine(const QuotaSnapshot& snapshot) {
     const TokenTotals& t = snapshot.totals5h;
-    return QStringLiteral("5小时真实消耗：") + compactTokens(sum(t.inputTokens, t.outputTokens)) +
-           QStringLiteral(" Token");
+    return QCoreApplication::translate("Console", "5小时真实消耗：%1 Token")
+        .arg(compactTokens(sum(t.inputTokens, t.outputTokens)));
 }
 
 QString breakdownLine(const QuotaSnapshot& snapshot) {
     const TokenTotals& t = snapshot.totals5h;
-    return QStringLiteral("新输入 ") + compactTokens(static_cast<double>(t.inputTokens)) + QStringLiteral(" · 输出 ") +
-           compactTokens(static_cast<double>(t.outputTokens)) + QStringLiteral(" · 缓存命中 ") +
-           QString::number(cacheSharePercent(t)) + QStringLiteral("%");
+    return QCoreApplication::translate("Console", "新输入 %1 · 输出 %2 · 缓存命中 %3%")
+        .arg(compactTokens(static_cast<double>(t.inputTokens)), compactTokens(static_cast<double>(t.outputTokens)),
+             QString::number(cacheSharePercent(t)));
 }
 
 QString periodsLine(const QuotaSnapshot& snapshot) {
-    return QStringLiteral("今日累计：") +
-           compactTokens(sum(snapshot.totalsToday.inputTokens, snapshot.totalsToday.outputTokens)) +
-           QStringLiteral(" · 近7天：") +
-           compactTokens(sum(snapshot.totals7d.inputTokens, snapshot.totals7d.outputTokens));
+    return QCoreApplication::translate("Console", "今日累计：%1 · 近7天：%2")
+        .arg(compactTokens(sum(snapshot.totalsToday.inputTokens, snapshot.totalsToday.outputTokens)),
+             compactTokens(sum(snapshot.totals7d.inputTokens, snapshot.totals7d.outputTokens)));
 }
 
 QString conversationTokens(const ConversationSummary& conversation) {

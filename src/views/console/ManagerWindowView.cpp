@@ -1,6 +1,7 @@
 #include "console/ManagerWindowView.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -89,7 +90,7 @@ QWidget* ManagerWindowView::buildSidebar() {
     auto* name = new TextLine(14.5, FontWeight::bold, ViewColors::label);
     name->setText(QStringLiteral("Halvorn"));
     auto* role = new TextLine(10.5, FontWeight::regular, ViewColors::secondaryLabel);
-    role->setText(QStringLiteral("状态栏与额度控制台"));
+    role->setText(QCoreApplication::translate("Console", "状态栏与额度控制台"));
     names->addWidget(name);
     names->addWidget(role);
     identity->addLayout(names, 1);

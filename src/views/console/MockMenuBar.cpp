@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -28,7 +29,7 @@ double wifiWidth() { return textSize * SymbolImages::aspectRatio("wifi").value_o
 
 }  // namespace
 
-QString MockMenuBar::menuTitles() { return QStringLiteral("  文件  编辑  视图"); }
+QString MockMenuBar::menuTitles() { return QCoreApplication::translate("Console", "  文件  编辑  视图"); }
 
 MockMenuBar::MockMenuBar(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

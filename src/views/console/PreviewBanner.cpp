@@ -1,5 +1,6 @@
 #include "PreviewBanner.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -18,7 +19,7 @@ PreviewBanner::PreviewBanner(AppStateStore& store, QWidget* parent) : QWidget(pa
     column->setSpacing(8);
     auto* header = new QHBoxLayout;
     auto* caption = new TextLine(11.5, FontWeight::semibold, ViewColors::secondaryLabel);
-    caption->setText(QStringLiteral("实时状态栏效果预览"));
+    caption->setText(QCoreApplication::translate("Console", "实时状态栏效果预览"));
     header->addWidget(caption, 0, Qt::AlignVCenter);
     header->addStretch(1);
     mountState_ = new TextLine(10.5, FontWeight::regular, ViewColors::secondaryLabel);
@@ -45,10 +46,10 @@ void PreviewBanner::render() {
     menuBar_->setStatusImage(renderCompositeStatusImage(settings, snapshot, store_.systemMetrics(),
                                                         store_.applications().visibleBarApps(), palette()));
     if (settings.isStatusBarEnabled) {
-        mountState_->setText(QStringLiteral("已在顶部状态栏生效"));
+        mountState_->setText(QCoreApplication::translate("Console", "已在顶部状态栏生效"));
         mountState_->setColor([color = theme_.primary](const QPalette&) { return color; });
     } else {
-        mountState_->setText(QStringLiteral("预览模式（当前未挂载到系统状态栏）"));
+        mountState_->setText(QCoreApplication::translate("Console", "预览模式（当前未挂载到系统状态栏）"));
         mountState_->setColor(ViewColors::secondaryLabel);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@
 #include "BudgetSlider.h"
 #include "ConsoleDrafts.h"
 #include "ConsoleTexts.h"
+#include "CoreText.h"
 #include "QtText.h"
 #include "SectionCard.h"
 #include "TabularDigits.h"
@@ -56,13 +58,14 @@ QuotaTab::QuotaTab(AppStateStore& store, ConsoleDrafts& drafts, QWidget* parent)
 }
 
 QWidget* QuotaTab::buildFormatCard() {
-    auto* card = new SectionCard(QStringLiteral("状态栏额度显示格式"),
-                                 QStringLiteral("统计精确真实 Token（新输入 + 输出），不把重复缓存命中混入消耗"));
+    auto* card = new SectionCard(
+        QCoreApplication::translate("Console", "状态栏额度显示格式"),
+        QCoreApplication::translate("Console", "统计精确真实 Token（新输入 + 输出），不把重复缓存命中混入消耗"));
     formatControl_ = new GlidingSegmentedControl;
     formatControl_->setObjectName(QStringLiteral("formatControl"));
-    formatControl_->setAccessibleName(QStringLiteral("状态栏额度显示格式"));
+    formatControl_->setAccessibleName(QCoreApplication::translate("Console", "状态栏额度显示格式"));
     QStringList labels;
-    for (QuotaBarFormat format : allCases<QuotaBarFormat>()) labels << toQString(displayName(format));
+    for (QuotaBarFormat format : allCases<QuotaBarFormat>()) labels << coreText(displayName(format));
     formatControl_->setItems(labels);
     connect(formatControl_, &GlidingSegmentedControl::activated, this, [this](int index) {
         store_.settingsStore().updateSettings(
@@ -92,11 +95,12 @@ QWidget* QuotaTab::buildFormatCard() {
 
 QWidget* QuotaTab::buildCalibrationCard() {
     auto* card = new SectionCard(
-        QStringLiteral("与 Morvanta 客户端精准同步校准"),
-        QStringLiteral("在 Morvanta 客户端设置中查看当前剩余百分比并同步，之后每步真实消耗都会按增量精准扣减"));
+        QCoreApplication::translate("Console", "与 Morvanta 客户端精准同步校准"),
+        QCoreApplication::translate(
+            "Console", "在 Morvanta 客户端设置中查看当前剩余百分比并同步，之后每步真实消耗都会按增量精准扣减"));
 
     syncEditor_ = new SyncPercentEditor(store_, drafts_.sync, SyncPercentEditor::consoleLook());
-    clearButton_ = new GlassButton(QStringLiteral("清除"), GlassButton::ControlSize::small);
+    clearButton_ = new GlassButton(QCoreApplication::translate("Console", "清除"), GlassButton::ControlSize::small);
     clearButton_->setObjectName(QStringLiteral("clearButton"));
     connect(clearButton_, &QAbstractButton::clicked, this, [this] { store_.settingsStore().clearSyncCalibration(); });
     syncEditor_->addTrailing(clearButton_);
@@ -107,12 +111,12 @@ QWidget* QuotaTab::buildCalibrationCard() {
     auto* tier = new QVBoxLayout;
     tier->setSpacing(6);
     tier->addWidget(textLine("tierCaption", 11.5, FontWeight::medium, ViewColors::secondaryLabel,
-                             QStringLiteral("订阅档位与 5 小时参考池上限")));
+                             QCoreApplication::translate("Console", "订阅档位与 5 小时参考池上限")));
     tierControl_ = new GlidingSegmentedControl;
     tierControl_->setObjectName(QStringLiteral("tierControl"));
-    tierControl_->setAccessibleName(QStringLiteral("订阅档位与 5 小时参考池上限"));
+    tierControl_->setAccessibleName(QCoreApplication::translate("Console", "订阅档位与 5 小时参考池上限"));
     QStringList labels;
-    for (QuotaPreset preset : allCases<QuotaPreset>()) labels << toQString(shortName(preset));
+    for (QuotaPreset preset : allCases<QuotaPreset>()) labels << coreText(shortName(preset));
     tierControl_->setItems(labels);
     connect(tierControl_, &GlidingSegmentedControl::activated, this, &QuotaTab::chooseTier);
     tier->addWidget(tierControl_);
@@ -122,11 +126,11 @@ QWidget* QuotaTab::buildCalibrationCard() {
     auto* budget = new QHBoxLayout(budgetRow_);
     budget->setContentsMargins(0, 0, 0, 0);
     budget->addWidget(textLine("budgetCaption", 11.5, FontWeight::regular, ViewColors::secondaryLabel,
-                               QStringLiteral("自定义 5h Token 上限")),
+                               QCoreApplication::translate("Console", "自定义 5h Token 上限")),
                       0, Qt::AlignVCenter);
     budgetSlider_ = new BudgetSlider;
     budgetSlider_->setObjectName(QStringLiteral("budgetSlider"));
-    budgetSlider_->setAccessibleName(QStringLiteral("自定义 5h Token 上限"));
+    budgetSlider_->setAccessibleName(QCoreApplication::translate("Console", "自定义 5h Token 上限"));
     connect(budgetSlider_, &BudgetSlider::millionsChosen, this, [this](double millions) {
         store_.settingsStore().updateSettings(
             [&](QuotaSettings& s) { s.customBudget5h = ConsoleTexts::budgetForSliderValue(millions); });
@@ -162,7 +166,8 @@ void QuotaTab::showSnapshot() {
     actualTokensLine_->setText(ConsoleTexts::actualTokensLine(snapshot));
     breakdownLine_->setText(ConsoleTexts::breakdownLine(snapshot));
     periodsLine_->setText(ConsoleTexts::periodsLine(snapshot));
-    timeToLimitLine_->setText(QString::fromStdString(StatusFigures::timeToLimitText(snapshot.secondsUntilLimit)));
+    timeToLimitLine_->setText(
+        QString::fromStdString(StatusFigures::timeToLimitText(snapshot.secondsUntilLimit, translatedCoreText)));
     clearButton_->setVisible(snapshot.isCalibrated);
     showConversations();
 }
@@ -184,8 +189,8 @@ void QuotaTab::showConversations() {
     delete conversationsCard_;
     conversationsCard_ = nullptr;
     if (conversations.empty()) return;
-    conversationsCard_ =
-        new SectionCard(QStringLiteral("最近活跃会话明细"), QStringLiteral("按真实新增输入与输出 Token 排序"));
+    conversationsCard_ = new SectionCard(QCoreApplication::translate("Console", "最近活跃会话明细"),
+                                         QCoreApplication::translate("Console", "按真实新增输入与输出 Token 排序"));
     conversationsCard_->setObjectName(QStringLiteral("conversationsCard"));
     for (const ConversationSummary& conversation : conversations) {
         auto* row = new QHBoxLayout;

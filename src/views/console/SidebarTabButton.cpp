@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -26,7 +27,7 @@ constexpr double cornerRadius = 11;
 }  // namespace
 
 SidebarTabButton::SidebarTabButton(ManagerTab tab, QWidget* parent) : QAbstractButton(parent), tab_(tab) {
-    setText(toQString(info(tab).title));
+    setText(QCoreApplication::translate("Console", info(tab).title.data()));
     setCursor(Qt::PointingHandCursor);
     makeKeyboardButton(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "StatusCard.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -45,12 +46,13 @@ StatusCard::StatusCard(AppStateStore& store, QWidget* parent) : QWidget(parent),
     stateRow->addWidget(stateText_, 1, Qt::AlignVCenter);
     column->addLayout(stateRow);
 
-    disableButton_ = masterButton("disableAllButton", QStringLiteral("停用并恢复原状"), "power", FontWeight::medium);
+    disableButton_ = masterButton("disableAllButton", QCoreApplication::translate("Console", "停用并恢复原状"), "power",
+                                  FontWeight::medium);
     connect(disableButton_, &QAbstractButton::clicked, this,
             [this] { store_.settingsStore().disableAllAndRestoreSystemState(); });
     column->addWidget(disableButton_);
-    enableButton_ =
-        masterButton("enableStatusBarButton", QStringLiteral("启用状态栏增强"), "sparkles", FontWeight::semibold);
+    enableButton_ = masterButton("enableStatusBarButton", QCoreApplication::translate("Console", "启用状态栏增强"),
+                                 "sparkles", FontWeight::semibold);
     enableButton_->setProminent(true);
     connect(enableButton_, &QAbstractButton::clicked, this,
             [this] { store_.settingsStore().setStatusBarEnabled(true); });
@@ -64,7 +66,8 @@ void StatusCard::showSettings() {
     const QuotaSettings& settings = store_.settings();
     const bool enabled = settings.isStatusBarEnabled;
     dot_->setState(enabled, enabled ? systemGreen(palette()) : ViewColors::secondaryLabel(palette()));
-    stateText_->setText(enabled ? QStringLiteral("状态栏增强已启用") : QStringLiteral("已恢复系统默认状态栏"));
+    stateText_->setText(enabled ? QCoreApplication::translate("Console", "状态栏增强已启用")
+                                : QCoreApplication::translate("Console", "已恢复系统默认状态栏"));
     stateText_->setColor(enabled ? TextLine::ColorFromPalette(ViewColors::label)
                                  : TextLine::ColorFromPalette(ViewColors::secondaryLabel));
     const bool anySurface = settings.isStatusBarEnabled || settings.showFloatingHUD;

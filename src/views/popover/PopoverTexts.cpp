@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
+
+#include "CoreText.h"
 #include "model/StatusFigures.h"
 #include "text/TokenFormatter.h"
 
@@ -19,7 +22,8 @@ QString compactText(int64_t tokens) {
 int64_t cacheHitPercent(const TokenTotals& totals) { return StatusFigures::cacheHitPercent(totals); }
 
 QString activityStateText(bool isActivelyRunning) {
-    return isActivelyRunning ? QStringLiteral("· 活跃") : QStringLiteral("· 待机");
+    return isActivelyRunning ? QCoreApplication::translate("Popover", "· 活跃")
+                             : QCoreApplication::translate("Popover", "· 待机");
 }
 
 QString actualTokensFigure(const QuotaSnapshot& snapshot) {
@@ -27,33 +31,33 @@ QString actualTokensFigure(const QuotaSnapshot& snapshot) {
 }
 
 QString calibrationBadgeText(const QuotaSnapshot& snapshot, QuotaPreset preset) {
-    if (snapshot.isCalibrated) return QStringLiteral("已同步校准");
+    if (snapshot.isCalibrated) return QCoreApplication::translate("Popover", "已同步校准");
     const std::string_view name = shortName(preset);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) + QStringLiteral(" 估算");
+    return QCoreApplication::translate("Popover", "%1 估算").arg(coreText(name));
 }
 
 QString detailLineText(const QuotaSnapshot& snapshot, const TokenTotals& scopeTotals) {
     const QString percent = QString::number(cacheHitPercent(scopeTotals));
     if (snapshot.nextRecoveryInSeconds) {
-        return QStringLiteral("回血 ") +
-               QString::fromStdString(TokenFormatter::duration(snapshot.nextRecoveryInSeconds)) +
-               QStringLiteral(" · 缓存 ") + percent + QStringLiteral("%");
+        return QCoreApplication::translate("Popover", "回血 %1 · 缓存 %2%")
+            .arg(QString::fromStdString(TokenFormatter::duration(snapshot.nextRecoveryInSeconds)), percent);
     }
-    return QStringLiteral("缓存命中 ") + percent + QStringLiteral("% · 输入 ") + compactText(scopeTotals.inputTokens) +
-           QStringLiteral(" / 输出 ") + compactText(scopeTotals.outputTokens);
+    return QCoreApplication::translate("Popover", "缓存命中 %1% · 输入 %2 / 输出 %3")
+        .arg(percent, compactText(scopeTotals.inputTokens), compactText(scopeTotals.outputTokens));
 }
 
 QString scopeStatusText(const TokenTotals& scopeTotals, const std::optional<TimeBucket>& hovered) {
     if (hovered) {
-        return QString::fromStdString(hovered->label) + QStringLiteral(" · ") + compactText(hovered->actualTokens);
+        return coreText(hovered->label) + QStringLiteral(" · ") + compactText(hovered->actualTokens);
     }
-    return QString::number(scopeTotals.stepCount) + QStringLiteral(" 步 · ") +
-           compactText(saturatingAdd(scopeTotals.inputTokens, scopeTotals.outputTokens));
+    return QCoreApplication::translate("Popover", "%1 步 · %2")
+        .arg(QString::number(scopeTotals.stepCount),
+             compactText(saturatingAdd(scopeTotals.inputTokens, scopeTotals.outputTokens)));
 }
 
 QString memoryTotalText(const SystemMetrics& metrics) {
-    return QStringLiteral("共 ") + QString::fromStdString(TokenFormatter::memoryGB(metrics.memoryTotalBytes)) +
-           QStringLiteral(" 内存");
+    return QCoreApplication::translate("Popover", "共 %1 内存")
+        .arg(QString::fromStdString(TokenFormatter::memoryGB(metrics.memoryTotalBytes)));
 }
 
 QString cpuValueText(const SystemMetrics& metrics) {
@@ -65,6 +69,8 @@ QString memoryValueText(const SystemMetrics& metrics) {
            QString::number(StatusFigures::memoryPercent(metrics)) + QStringLiteral("%)");
 }
 
-QString runningAppsCountText(size_t count) { return QStringLiteral("点击图标快速切换 · ") + QString::number(count); }
+QString runningAppsCountText(size_t count) {
+    return QCoreApplication::translate("Popover", "点击图标快速切换 · %1").arg(QString::number(count));
+}
 
 }  // namespace halvorn::PopoverTexts

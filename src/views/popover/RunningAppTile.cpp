@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -28,7 +29,7 @@ QFont nameFont(bool active, const QPaintDevice* device) {
 RunningAppTile::RunningAppTile(RunningAppItem item, QWidget* parent) : QAbstractButton(parent), item_(std::move(item)) {
     const QString name = QString::fromStdString(item_.name);
     setText(name);
-    setToolTip(QStringLiteral("切换到 ") + name);
+    setToolTip(QCoreApplication::translate("Popover", "切换到 %1").arg(name));
     setCursor(Qt::PointingHandCursor);
     makeKeyboardButton(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

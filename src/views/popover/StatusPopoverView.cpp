@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -12,6 +13,7 @@
 
 #include "AppStateStore.h"
 #include "ControlAccessibility.h"
+#include "CoreText.h"
 #include "ViewColors.h"
 #include "components/ActivityBarChart.h"
 #include "components/GlassButton.h"
@@ -96,7 +98,7 @@ QWidget* StatusPopoverView::buildHeader() {
     row->addWidget(stateText_, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
-    auto* console = new GlassButton(QStringLiteral("控制台"), GlassButton::ControlSize::small);
+    auto* console = new GlassButton(QCoreApplication::translate("Popover", "控制台"), GlassButton::ControlSize::small);
     console->setObjectName(QStringLiteral("consoleButton"));
     console->setTitleFont(11, FontWeight::medium);
     console->setSymbol("slider.horizontal.3", 11, FontWeight::medium);
@@ -110,7 +112,7 @@ QWidget* StatusPopoverView::buildHeader() {
     power->setObjectName(QStringLiteral("powerButton"));
     power->setSymbol("power", 10.5, FontWeight::semibold, true);
     power->setCircular(22);
-    power->setToolTip(QStringLiteral("停用状态栏并恢复系统原状"));
+    power->setToolTip(QCoreApplication::translate("Popover", "停用状态栏并恢复系统原状"));
     power->setAccessibleName(power->toolTip());
     connect(power, &QAbstractButton::clicked, this, [this] {
         closePopover();
@@ -136,8 +138,8 @@ QWidget* StatusPopoverView::buildQuotaCard() {
     auto* figureRow = new QHBoxLayout;
     figureRow->setSpacing(4);
     tokensFigure_ = figureLine("tokensFigure", 18, FontWeight::bold, primaryText());
-    auto* caption =
-        textLine("tokensCaption", 10.5, FontWeight::medium, secondaryText(), QStringLiteral("真实 Token (5h)"));
+    auto* caption = textLine("tokensCaption", 10.5, FontWeight::medium, secondaryText(),
+                             QCoreApplication::translate("Popover", "真实 Token (5h)"));
     figureRow->addWidget(tokensFigure_, 0, Qt::AlignBottom);
     auto* captionBox = new QWidget;
     auto* captionLayout = new QVBoxLayout(captionBox);
@@ -153,7 +155,7 @@ QWidget* StatusPopoverView::buildQuotaCard() {
     badge_ = new CalibrationBadge;
     badge_->setObjectName(QStringLiteral("calibrationBadge"));
     badgeRow->addWidget(badge_, 0, Qt::AlignVCenter);
-    calibrateButton_ = new GlassButton(QStringLiteral("校准%"), GlassButton::ControlSize::mini);
+    calibrateButton_ = new GlassButton(QCoreApplication::translate("Popover", "校准%"), GlassButton::ControlSize::mini);
     calibrateButton_->setObjectName(QStringLiteral("calibrateButton"));
     calibrateButton_->setTitleFont(10, FontWeight::medium);
     connect(calibrateButton_, &QAbstractButton::clicked, this, &StatusPopoverView::toggleSyncEditor);
@@ -180,11 +182,10 @@ QWidget* StatusPopoverView::buildQuotaCard() {
     scopeRow->setSpacing(8);
     scopeControl_ = new GlidingSegmentedControl;
     scopeControl_->setObjectName(QStringLiteral("scopeControl"));
-    scopeControl_->setAccessibleName(QStringLiteral("统计范围"));
+    scopeControl_->setAccessibleName(QCoreApplication::translate("Popover", "统计范围"));
     QStringList labels;
     for (ChartScope scope : allCases<ChartScope>()) {
-        const std::string_view name = shortName(scope);
-        labels << QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        labels << coreText(shortName(scope));
     }
     scopeControl_->setItems(labels);
     scopeControl_->setCurrentIndex(static_cast<int>(store_.selectedScope()));
@@ -211,9 +212,9 @@ QWidget* StatusPopoverView::buildResourcesCard() {
     auto* card = new GlassCard(15, 0.35);
     auto* column = cardLayout(card, 8);
     auto* header = new QHBoxLayout;
-    header->addWidget(
-        textLine("resourcesTitle", 11, FontWeight::medium, secondaryText(), QStringLiteral("系统资源占用")), 0,
-        Qt::AlignVCenter);
+    header->addWidget(textLine("resourcesTitle", 11, FontWeight::medium, secondaryText(),
+                               QCoreApplication::translate("Popover", "系统资源占用")),
+                      0, Qt::AlignVCenter);
     header->addStretch(1);
     memoryTotal_ = figureLine("memoryTotal", 10, FontWeight::regular, tertiaryText());
     header->addWidget(memoryTotal_, 0, Qt::AlignVCenter);
@@ -235,15 +236,16 @@ QWidget* StatusPopoverView::buildAppsCard() {
     auto* card = new GlassCard(15, 0.32);
     auto* column = cardLayout(card, 7);
     auto* header = new QHBoxLayout;
-    header->addWidget(textLine("appsTitle", 11, FontWeight::medium, secondaryText(), QStringLiteral("正在运行的应用")),
+    header->addWidget(textLine("appsTitle", 11, FontWeight::medium, secondaryText(),
+                               QCoreApplication::translate("Popover", "正在运行的应用")),
                       0, Qt::AlignVCenter);
     header->addStretch(1);
     appsCount_ = figureLine("appsCount", 10, FontWeight::regular, tertiaryText());
     header->addWidget(appsCount_, 0, Qt::AlignVCenter);
     column->addLayout(header);
 
-    emptyAppsText_ =
-        textLine("emptyAppsText", 11, FontWeight::regular, secondaryText(), QStringLiteral("暂无其他运行中的桌面应用"));
+    emptyAppsText_ = textLine("emptyAppsText", 11, FontWeight::regular, secondaryText(),
+                              QCoreApplication::translate("Popover", "暂无其他运行中的桌面应用"));
     emptyAppsText_->setAlignment(Qt::AlignCenter);
     emptyAppsText_->setContentsMargins(0, 10, 0, 10);
     emptyAppsText_->setFixedHeight(emptyAppsText_->sizeHint().height() + 20);
@@ -313,8 +315,8 @@ void StatusPopoverView::showMetrics() {
     memoryTotal_->setText(PopoverTexts::memoryTotalText(metrics));
     cpuRow_->setContent(QStringLiteral("CPU"), PopoverTexts::cpuValueText(metrics), metrics.cpuUsageRatio,
                         ViewColors::systemCyan(palette()));
-    memoryRow_->setContent(QStringLiteral("内存"), PopoverTexts::memoryValueText(metrics), metrics.memoryUsageRatio(),
-                           ViewColors::systemMint(palette()));
+    memoryRow_->setContent(QCoreApplication::translate("Popover", "内存"), PopoverTexts::memoryValueText(metrics),
+                           metrics.memoryUsageRatio(), ViewColors::systemMint(palette()));
 }
 
 void StatusPopoverView::showRunningApps() {
@@ -338,7 +340,8 @@ void StatusPopoverView::showRunningApps() {
 
 void StatusPopoverView::showEditor() {
     editor_->setVisible(showSyncEditor_);
-    calibrateButton_->setText(showSyncEditor_ ? QStringLiteral("收起") : QStringLiteral("校准%"));
+    calibrateButton_->setText(showSyncEditor_ ? QCoreApplication::translate("Popover", "收起")
+                                              : QCoreApplication::translate("Popover", "校准%"));
     calibrateButton_->updateGeometry();
     editor_->showDraft();
 }

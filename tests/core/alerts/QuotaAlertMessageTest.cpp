@@ -37,5 +37,21 @@ TEST(QuotaAlertMessageTest, TitlesAndBodiesOfEachAlert) {
     }
 }
 
+// Every text, the ones it takes from the pace included, goes through the translator given, and
+// the figures fill the translated templates.
+TEST(QuotaAlertMessageTest, TextsGoThroughTheTranslator) {
+    const Translate bracketed = [](const char* source) { return "<" + std::string(source) + ">"; };
+    QuotaSnapshot low = QuotaSnapshot::empty();
+    low.remainingRatio = 0.186;
+    low.secondsUntilLimit = 4800;
+    const QuotaAlertMessage message = quotaAlertMessage(QuotaAlert::below20, low, bracketed);
+    EXPECT_EQ(message.title, "<额度低于 20%>");
+    EXPECT_EQ(message.body, "<剩余 19% · <按当前速度约 1h 20m 后用尽>>");
+    QuotaSnapshot spent = QuotaSnapshot::empty();
+    spent.isOverQuota = true;
+    spent.nextRecoveryInSeconds = 7500;
+    EXPECT_EQ(quotaAlertMessage(QuotaAlert::usedUp, spent, bracketed).body, "<约 2h 5m 后开始恢复>");
+}
+
 }  // namespace
 }  // namespace halvorn

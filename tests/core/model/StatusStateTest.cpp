@@ -216,5 +216,14 @@ TEST(StatusLineTest, WaybarLineCarriesTextTooltipClassAndPercentage) {
     EXPECT_NE(over["tooltip"].get<std::string>().find("\n额度已用尽\n"), std::string::npos);
 }
 
+// The tray's tooltip says the same in the interface's language: every text goes through the
+// translator the tray passes, the level's word included; Waybar's keeps the source texts.
+TEST(StatusLineTest, TooltipTextsGoThroughTheTranslator) {
+    const Translate bracketed = [](const char* source) { return "<" + std::string(source) + ">"; };
+    EXPECT_EQ(StatusLine::tooltip(sampleState().figures, bracketed),
+              "<剩余 73% · <充沛>>< · 已校准>\n<5 小时已用 2.65M / 10.0M>\n<速度 1.3K/分钟>\n"
+              "<回血 10m · 全部恢复 2h 5m>\n<按当前速度约 1h 0m 后用尽>\nCPU 13% · RAM 50%");
+}
+
 }  // namespace
 }  // namespace halvorn

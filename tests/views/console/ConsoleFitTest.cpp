@@ -7,11 +7,15 @@
 #include <functional>
 #include <ostream>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QTranslator>
+
+#include "InterfaceTranslation.h"
 
 #include "components/GlidingSegmentedControl.h"
 #include "components/TextLine.h"
@@ -81,8 +85,8 @@ protected:
     std::unique_ptr<ManagerWindowView> view;
 };
 
-TEST_P(ConsoleFitTest, EveryTextIsWholeAtTheMinimumSize) {
-    ManagerWindowView& console = open(false);
+// Every text and segment of the console's tab, whole, and nothing past the right edge.
+void expectEveryTextWhole(ManagerWindowView& console) {
     ASSERT_EQ(console.size(), QSize(720, 480));
     int checked = 0;
     for (const TextLine* line : console.findChildren<TextLine*>()) {
@@ -103,6 +107,21 @@ TEST_P(ConsoleFitTest, EveryTextIsWholeAtTheMinimumSize) {
     const auto* scroll = console.findChild<QScrollArea*>(QStringLiteral("tabScrollArea"));
     ASSERT_NE(scroll, nullptr);
     EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+}
+
+TEST_P(ConsoleFitTest, EveryTextIsWholeAtTheMinimumSize) { expectEveryTextWhole(open(false)); }
+
+// The English texts are longer than the Chinese ones they translate: they fit as well.
+TEST_P(ConsoleFitTest, EveryEnglishTextIsWholeAtTheMinimumSize) {
+    ASSERT_TRUE(installInterfaceTranslation({.lang = "en_US.UTF-8"}, {HALVORN_TRANSLATIONS_BUILD_FOLDER}));
+    ManagerWindowView& console = open(false);
+    EXPECT_EQ(console.findChild<QAbstractButton*>(QStringLiteral("tab-overview"))->text(), QStringLiteral("Overview"));
+    expectEveryTextWhole(console);
+    view.reset();
+    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
 }
 
 // Slim, without arrow buttons, and drawn in the console's own colours, light and then dark.
