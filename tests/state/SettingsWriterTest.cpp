@@ -219,7 +219,8 @@ TEST_F(DefaultsFileTest, InterleavedWritesOfBothKindsKeepEveryKeysLastValue) {
     SettingsStore& settings = build(true, std::chrono::milliseconds(1));
     constexpr PanelTextColor colours[] = {PanelTextColor::light, PanelTextColor::dark, PanelTextColor::automatic};
     double lastSize = 0;
-    std::optional<double> lastX;
+    double lastX = 0;
+    bool hasX = false;  // not an optional: GCC warns of one read here as maybe uninitialised
     double lastY = 0;
     PanelTextColor lastColour = PanelTextColor::automatic;
     bool lastAlerts = true;
@@ -230,8 +231,9 @@ TEST_F(DefaultsFileTest, InterleavedWritesOfBothKindsKeepEveryKeysLastValue) {
         switch (i % 4) {
             case 0:
                 lastX = 100.0 + i;
+                hasX = true;
                 lastY = 200.0 + i;
-                settings.setPreferenceDouble(anchorX, *lastX);
+                settings.setPreferenceDouble(anchorX, lastX);
                 settings.setPreferenceDouble(anchorY, lastY);
                 break;
             case 1:
@@ -245,7 +247,7 @@ TEST_F(DefaultsFileTest, InterleavedWritesOfBothKindsKeepEveryKeysLastValue) {
             default:
                 if (i % 8 == 3) {
                     settings.removePreference(anchorX);
-                    lastX.reset();
+                    hasX = false;
                 }
                 break;
         }
@@ -258,8 +260,10 @@ TEST_F(DefaultsFileTest, InterleavedWritesOfBothKindsKeepEveryKeysLastValue) {
     ASSERT_TRUE(stored.contains(SettingsStore::settingsKey));
     EXPECT_EQ(settingsOrDefaults(stored[std::string(SettingsStore::settingsKey)].get<std::string>()).iconSize,
               lastSize);
-    EXPECT_EQ(stored.contains(anchorX), lastX.has_value());
-    if (lastX) EXPECT_EQ(stored[anchorX], nlohmann::json(*lastX));
+    EXPECT_EQ(stored.contains(anchorX), hasX);
+    if (hasX) {
+        EXPECT_EQ(stored[anchorX], nlohmann::json(lastX));
+    }
     EXPECT_EQ(stored[anchorY], nlohmann::json(lastY));
     EXPECT_EQ(stored[SettingsStore::panelTextColorKey], nlohmann::json(std::string(toString(lastColour))));
     EXPECT_EQ(stored[SettingsStore::quotaAlertsKey], nlohmann::json(lastAlerts));
@@ -267,7 +271,7 @@ TEST_F(DefaultsFileTest, InterleavedWritesOfBothKindsKeepEveryKeysLastValue) {
     // And so a restart reads them.
     SettingsStore& again = build(false);
     EXPECT_EQ(again.settings().iconSize, lastSize);
-    EXPECT_EQ(again.hasPreference(anchorX), lastX.has_value());
+    EXPECT_EQ(again.hasPreference(anchorX), hasX);
     EXPECT_EQ(again.preferenceDouble(anchorY), lastY);
     EXPECT_EQ(again.panelTextColor(), lastColour);
     EXPECT_EQ(again.quotaAlertsEnabled(), lastAlerts);

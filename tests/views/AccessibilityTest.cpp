@@ -65,7 +65,9 @@ void check(const Expected& e) {
         EXPECT_EQ(a->text(QAccessible::Value), *e.value);
         QAccessibleValueInterface* value = a->valueInterface();
         ASSERT_NE(value, nullptr);
-        if (e.percent) EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), *e.percent);
+        if (e.percent) {
+            EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), *e.percent);
+        }
         EXPECT_EQ(value->maximumValue().toDouble(), 100.0);
     }
 }

@@ -264,7 +264,9 @@ TEST(TimeToLimitOnePass, GivesTheFiguresOfTheTwoPasses) {
             ASSERT_EQ(snapshot.secondsUntilLimit.has_value(), expected.secondsUntilLimit.has_value()) << later;
             // The share is now worked out at both ends of each stretch by the snapshot's own rule
             // rather than along a slope derived by hand: equal but for rounding.
-            if (expected.secondsUntilLimit) EXPECT_NEAR(*snapshot.secondsUntilLimit, *expected.secondsUntilLimit, 1e-4);
+            if (expected.secondsUntilLimit) {
+                EXPECT_NEAR(*snapshot.secondsUntilLimit, *expected.secondsUntilLimit, 1e-4);
+            }
         }
     }
 }
