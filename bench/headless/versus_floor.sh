@@ -105,7 +105,7 @@ for ((i = 0; i < repetitions; i++)); do
     ((rss > peak_kib)) && peak_kib=$rss
     echo "$floor_seconds" >>"$work/floor-times"
     echo "$seconds" >>"$work/halvorn-times"
-    printf '  run %d: halvorn %6.3f s (less the 80 ms), %6.1f MiB peak; floor %6.3f s\n' $((i + 1)) "$seconds" \
+    printf '  run %d: halvorn %6.3f s (less %s s waited), %6.1f MiB peak; floor %6.3f s\n' $((i + 1)) "$seconds" "$settle_seconds" \
         "$(echo "$rss / 1024" | bc -l)" "$floor_seconds"
 done
 echo "== load after: $(cut -d' ' -f1-3 /proc/loadavg)"

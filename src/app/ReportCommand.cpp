@@ -81,6 +81,7 @@ std::variant<ReportOptions, std::string> parseReportOptions(std::span<char* cons
 
 int runReport(const ReportOptions& options, const HeadlessDumpEnvironment& environment) {
     TranscriptScanner scanner(environment.brainDirectory);
+    scanner.keepSlotSums(true);
     // Every step is folded as it is read: the reports need only the sums per five minutes.
     const std::vector<ConversationRecord> records = scanner.scanAll(Instant{std::numeric_limits<double>::infinity()});
     std::string text;

@@ -10,6 +10,7 @@ void FoldedSteps::add(const StepUsage& step) {
     newestTimestamp =
         Instant{std::max(newestTimestamp.secondsSinceReferenceDate, step.timestamp.secondsSinceReferenceDate)};
     lastTimestamp = step.timestamp;
+    if (!keepsSlotSums) return;
     const std::optional<int64_t> index = UsageSlot::indexOf(step.timestamp);
     if (!index) return;
     // Steps mostly come in time order: the last slot, or a new one after it.

@@ -15,8 +15,8 @@ namespace halvorn {
 // The leading steps of a conversation (in line order) that are too old for any period a snapshot
 // reports, kept only as what a snapshot still needs of them (how many there were, their actual
 // tokens, their latest instant and the instant of the last one) and as their sums per five-minute
-// slot, which the history reports read. Months of history then cost a few bytes per slot that had
-// steps instead of a record per step.
+// slot, which the history reports read (where `keepsSlotSums`). Months of history then cost a few bytes per slot that
+// had steps instead of a record per step.
 //
 // Contract: every folded step is older than the week start of any instant the record is computed
 // for, so it counts in no period. Folding a leading run keeps the sums in line order, so a folded
@@ -31,11 +31,18 @@ struct FoldedSteps {
     // In slot order, only slots that had steps; a step whose instant no calendar holds counts in
     // the sums above only.
     std::vector<UsageSlot> perSlot;  // not "slots": a word Qt takes for itself
+    // Only the history reports read the slots; a dense history has about one per step folded, so
+    // the running program and the one-shot snapshot keep the sums above alone.
+    bool keepsSlotSums = true;
 
     bool empty() const { return count == 0; }
     void add(const StepUsage& step);
 
-    bool operator==(const FoldedSteps&) const = default;
+    // What was folded; not how later steps will be.
+    bool operator==(const FoldedSteps& other) const {
+        return count == other.count && actualTokens == other.actualTokens && newestTimestamp == other.newestTimestamp &&
+               lastTimestamp == other.lastTimestamp && perSlot == other.perSlot;
+    }
 };
 
 // Folds the leading steps stamped strictly before `horizon`, up to the first that is not (a

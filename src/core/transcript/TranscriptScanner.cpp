@@ -327,6 +327,7 @@ void TranscriptScanner::update(Entry& entry, const struct stat& info, bool inser
     if (inserted || size < state.lastByteOffset) {
         // New, or shorter than what was consumed (truncated or replaced): start over.
         state = CachedTranscript{};
+        state.foldedSteps.keepsSlotSums = keepSlotSums_;
     }
     state.modificationDate = modified;
     state.lastModifiedAt = modified;
@@ -412,6 +413,7 @@ void TranscriptScanner::examineNew(int directoryFd, NewTranscript& added, Transc
     Entry& entry = added.entry;
     entry.id = unicode::repairedUtf8(added.name);
     entry.fallbackTitle = fallbackTitle(entry.id);
+    entry.state.foldedSteps.keepsSlotSums = keepSlotSums_;
     entry.state.modificationDate = modificationInstant(info);
     entry.state.lastModifiedAt = entry.state.modificationDate;
     if (info.st_size > 0) readNewBytes(directoryFd, added.relativePath.c_str(), entry.state, parser, reader);

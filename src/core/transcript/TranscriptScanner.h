@@ -66,6 +66,10 @@ public:
     // (across daylight-saving changes) before its instant, so a folded step stays out of it with
     // most of a day to spare for a computation made at a clock reading before the scan's.
     static constexpr double foldMarginSeconds = 8 * 86400.0;
+
+    // Whether folded steps keep their sums per five-minute slot (FoldedSteps::perSlot), which
+    // only the history reports read; off unless set, before the first scan.
+    void keepSlotSums(bool keep) { keepSlotSums_ = keep; }
     static Instant foldHorizon(Instant now) { return now - foldMarginSeconds; }
 
     // The record of one transcript's state; the title falls back to "会话 " and the first six
@@ -162,7 +166,8 @@ private:
     TranscriptReader reader_;
     uint64_t scanNumber_ = 0;
     Instant foldBefore_{-std::numeric_limits<double>::infinity()};  // of the scan under way
-    std::vector<PendingRead> pending_;                              // of the scan under way, in listing order
+    bool keepSlotSums_ = false;
+    std::vector<PendingRead> pending_;    // of the scan under way, in listing order
     std::vector<NewTranscript> newOnes_;  // of a scan that started with nothing cached, in listing order
     ScanParallelism parallelism_ = ScanParallelism::forThisMachine();
     size_t chunkBytes_;

@@ -105,5 +105,29 @@ TEST_F(TranscriptFoldingTest, FoldingWhileReadingAndAsStepsAgeKeepsTheReport) {
     EXPECT_EQ(keptSteps("recent first"), 0);
 }
 
+// Sums per five minutes are for the history reports alone: a scanner keeps them only when asked,
+// and the other sums are the same either way, read on one thread or several.
+TEST_F(TranscriptFoldingTest, SlotSumsAreKeptOnlyWhenAsked) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += stepLine(i, t0 - 30 * 86400 + i * 3600.0, 100 + i, i);
+    write("history", text);
+    TranscriptScanner reporting{brain, nullptr, 128};
+    reporting.keepSlotSums(true);
+    for (const size_t workers : {size_t{1}, size_t{3}}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        TranscriptScanner running{brain, nullptr, 128};
+        running.setParallelism({.workers = workers, .minimumBytes = 0, .minimumFiles = 0});
+        const auto lean = running.scanAll(TranscriptScanner::foldHorizon(t0));
+        const auto detailed = reporting.scanAll(TranscriptScanner::foldHorizon(t0));
+        ASSERT_EQ(lean.size(), 1u);
+        ASSERT_EQ(detailed.size(), 1u);
+        EXPECT_EQ(lean[0].foldedSteps.count, 200);
+        EXPECT_TRUE(lean[0].foldedSteps.perSlot.empty());
+        EXPECT_EQ(detailed[0].foldedSteps.perSlot.size(), 200u);
+        EXPECT_EQ(lean[0].foldedSteps.actualTokens, detailed[0].foldedSteps.actualTokens);
+        EXPECT_EQ(lean[0].foldedSteps.newestTimestamp, detailed[0].foldedSteps.newestTimestamp);
+    }
+}
+
 }  // namespace
 }  // namespace halvorn
