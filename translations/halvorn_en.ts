@@ -556,6 +556,66 @@
         <source>回血 %1 · 全部恢复 %2</source>
         <translation>Back in %1 · all back in %2</translation>
     </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>月份</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>步数</source>
+        <translation>Steps</translation>
+    </message>
+    <message>
+        <source>新输入</source>
+        <translation>New input</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>缓存读取</source>
+        <translation>Cache reads</translation>
+    </message>
+    <message>
+        <source>实际消耗</source>
+        <translation>Actual tokens</translation>
+    </message>
+    <message>
+        <source>会话</source>
+        <translation>Conversations</translation>
+    </message>
+    <message>
+        <source>五小时峰值</source>
+        <translation>5h peak</translation>
+    </message>
+    <message>
+        <source>峰值占比</source>
+        <translation>Peak share</translation>
+    </message>
+    <message>
+        <source>合计</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>标题</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>模型</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>首次活动</source>
+        <translation>First activity</translation>
+    </message>
+    <message>
+        <source>最近活动</source>
+        <translation>Last activity</translation>
+    </message>
 </context>
 <context>
     <name>Help</name>

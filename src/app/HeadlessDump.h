@@ -9,6 +9,7 @@
 #include "UserDefaults.h"
 #include "model/Instant.h"
 #include "resources/HostStatistics.h"
+#include "text/TranslatableText.h"
 
 namespace halvorn {
 
@@ -21,6 +22,8 @@ struct HeadlessDumpEnvironment {
     std::chrono::milliseconds settleDelay{80};
     std::FILE* out = stdout;
     std::FILE* err = stderr;
+    // The history report's table texts for the reader's language; the JSON report has none.
+    Translate translate = untranslated;
 };
 
 // Scans, samples, loads the settings, computes and prints one report on a background thread

@@ -93,12 +93,13 @@ extern "C" [[gnu::visibility("default")]] int halvornRunInteractive(int argc, ch
     std::quick_exit(status);
 }
 
-// `source` (a text of `context`) in the language the locale names, for the command line's help,
-// which runs without Qt otherwise: a copy the caller frees with `free`, or null when it stays as
-// it is (the source language, or no translation found). Needs no application object.
+// `source` (a text of `context`) in the language the locale names, for the command line's help
+// and report, which run without Qt otherwise: a copy the caller frees with `free`, or null when it
+// stays as it is (the source language, or no translation found). Needs no application object;
+// the translation is loaded on the first call.
 extern "C" [[gnu::visibility("default")]] char* halvornTranslate(const char* context, const char* source) {
     using namespace halvorn;
-    const auto translator =
+    static const auto translator =
         loadInterfaceTranslation(chooseInterfaceLanguage(processLocaleEnvironment()), translationFolders());
     if (!translator) return nullptr;
     const QString text = translator->translate(context, source);

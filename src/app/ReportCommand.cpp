@@ -86,14 +86,15 @@ int runReport(const ReportOptions& options, const HeadlessDumpEnvironment& envir
     const std::vector<ConversationRecord> records = scanner.scanAll(Instant{std::numeric_limits<double>::infinity()});
     std::string text;
     if (options.kind == ReportKind::conversations) {
-        text = formatConversationReport(conversationReport(records, options.range), options.format, options.range);
+        text = formatConversationReport(conversationReport(records, options.range), options.format, options.range,
+                                        environment.translate);
     } else {
         const QuotaSettings settings = environment.userDefaults
                                            ? settingsOrDefaults(environment.userDefaults->string(settingsDefaultsKey))
                                            : QuotaSettings{};
         const double budget = settings.effectiveBudget5h();
         text = formatPeriodReport(periodReport(records, options.kind, options.range, budget), options.kind,
-                                  options.format, options.range, budget);
+                                  options.format, options.range, budget, environment.translate);
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), environment.out) == text.size() &&
                          std::fflush(environment.out) == 0 && !std::ferror(environment.out);

@@ -46,23 +46,31 @@ void* openInteractiveModule(std::string& loadError) {
     return nullptr;
 }
 
-// A help text in the language the locale names. The translations are read with the toolkit's
-// tools, which live in the interactive module: it is loaded only when a translation is wanted,
-// and any failure keeps the source text.
-std::string helpText(const char* source) {
+bool wantsSourceTexts() {
     using namespace halvorn;
-    if (chooseInterfaceLanguage(processLocaleEnvironment()) == InterfaceLanguage::source) return source;
-    std::string loadError;
-    void* module = openInteractiveModule(loadError);
-    if (!module) return source;
-    using Translate = char* (*)(const char*, const char*);
-    const auto translate = reinterpret_cast<Translate>(::dlsym(module, "halvornTranslate"));
-    char* translated = translate ? translate("Help", source) : nullptr;
+    return chooseInterfaceLanguage(processLocaleEnvironment()) == InterfaceLanguage::source;
+}
+
+// A text of `context` in the language the locale names. The translations are read with the
+// toolkit's tools, which live in the interactive module: it is loaded only when a translation is
+// wanted, once, and any failure keeps the source text.
+std::string translatedText(const char* context, const char* source) {
+    if (wantsSourceTexts()) return source;
+    using ModuleTranslate = char* (*)(const char*, const char*);
+    static const ModuleTranslate translate = []() -> ModuleTranslate {
+        std::string loadError;
+        void* module = openInteractiveModule(loadError);
+        return module ? reinterpret_cast<ModuleTranslate>(::dlsym(module, "halvornTranslate")) : nullptr;
+    }();
+    char* translated = translate ? translate(context, source) : nullptr;
     if (!translated) return source;
     std::string text(translated);
     std::free(translated);
     return text;
 }
+
+std::string helpText(const char* source) { return translatedText("Help", source); }
+std::string reportText(const char* source) { return translatedText(halvorn::coreTextContext, source); }
 
 const char* const usage = HALVORN_TR_NOOP(
     "Help",
@@ -133,6 +141,8 @@ int main(int argc, char** argv) {
                 std::fputs(message->c_str(), stderr);
                 return 2;
             }
+            // Only the table is for people: the machine formats keep their keys.
+            if (!wantsSourceTexts()) environment.translate = reportText;
             // As for the JSON report: out at once, without waiting to let go of what was read.
             const int status = runReport(std::get<ReportOptions>(options), environment);
             std::fflush(nullptr);

@@ -91,7 +91,8 @@ TEST(CommandLineTest, ProgramPrintsVersionAndHelp) {
     }
 }
 
-// The help follows the locale as the interface does; an unknown option's usage too.
+// The help follows the locale as the interface does; an unknown option's usage and the history
+// report's table too (its machine formats never change).
 TEST(CommandLineTest, HelpFollowsTheLocale) {
     testing::TemporaryDirectory home;
     testing::TemporaryDirectory scratch;
@@ -131,6 +132,13 @@ TEST(CommandLineTest, HelpFollowsTheLocale) {
         EXPECT_EQ(refused.exitStatus, 2) << shown;
         const std::string usage = c.help.substr(0, c.help.find('\n'));
         EXPECT_TRUE(refused.err.starts_with("halvorn: unknown option \"--bogus\"\n" + usage)) << shown << refused.err;
+        const bool inEnglish = &c.help == &english;
+        const auto daily = testing::runProgram(HALVORN_EXECUTABLE, {"--report", "daily"}, environment, scratch.path());
+        EXPECT_EQ(daily.exitStatus, 0) << shown << daily.err;
+        EXPECT_TRUE(daily.out.starts_with(inEnglish ? "Date" : "日期")) << shown << "\n" << daily.out;
+        const auto csv = testing::runProgram(HALVORN_EXECUTABLE, {"--report", "conversations", "--format", "csv"},
+                                             environment, scratch.path());
+        EXPECT_TRUE(csv.out.starts_with("id,title,model,")) << shown << "\n" << csv.out;
     }
     EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "printing writes nothing";
 }

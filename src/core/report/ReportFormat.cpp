@@ -153,7 +153,7 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
 }
 
 std::string formatPeriodReport(const PeriodReport& report, ReportKind kind, ReportFormat format,
-                               const ReportRange& range, double budget) {
+                               const ReportRange& range, double budget, Translate localized) {
     const bool daily = kind != ReportKind::monthly;
     const std::string periodKey = daily ? "date" : "month";
     if (format == ReportFormat::json) {
@@ -191,18 +191,21 @@ std::string formatPeriodReport(const PeriodReport& report, ReportKind kind, Repo
         rows.push_back(cells("total", report.total, false));
         return csvLines(rows);
     }
-    Table table{
-        {daily ? "日期" : "月份", "步数", "新输入", "输出", "缓存读取", "实际消耗", "会话", "五小时峰值", "峰值占比"},
-        {false, true, true, true, true, true, true, true, true},
-        {},
-        true};
+    Table table{{localized(daily ? HALVORN_TR_NOOP("Core", "日期") : HALVORN_TR_NOOP("Core", "月份")),
+                 localized(HALVORN_TR_NOOP("Core", "步数")), localized(HALVORN_TR_NOOP("Core", "新输入")),
+                 localized(HALVORN_TR_NOOP("Core", "输出")), localized(HALVORN_TR_NOOP("Core", "缓存读取")),
+                 localized(HALVORN_TR_NOOP("Core", "实际消耗")), localized(HALVORN_TR_NOOP("Core", "会话")),
+                 localized(HALVORN_TR_NOOP("Core", "五小时峰值")), localized(HALVORN_TR_NOOP("Core", "峰值占比"))},
+                {false, true, true, true, true, true, true, true, true},
+                {},
+                true};
     for (const PeriodRow& row : report.rows) table.rows.push_back(cells(dateText(row.period, daily), row, true));
-    table.rows.push_back(cells("合计", report.total, true));
+    table.rows.push_back(cells(localized(HALVORN_TR_NOOP("Core", "合计")), report.total, true));
     return table.render();
 }
 
 std::string formatConversationReport(const std::vector<ConversationRow>& rows, ReportFormat format,
-                                     const ReportRange& range) {
+                                     const ReportRange& range, Translate localized) {
     if (format == ReportFormat::json) {
         Json items = Json::array();
         for (const ConversationRow& row : rows) {
@@ -230,7 +233,10 @@ std::string formatConversationReport(const std::vector<ConversationRow>& rows, R
         }
         return csvLines(lines);
     }
-    Table table{{"标题", "模型", "首次活动", "最近活动", "步数", "实际消耗", "缓存读取"},
+    Table table{{localized(HALVORN_TR_NOOP("Core", "标题")), localized(HALVORN_TR_NOOP("Core", "模型")),
+                 localized(HALVORN_TR_NOOP("Core", "首次活动")), localized(HALVORN_TR_NOOP("Core", "最近活动")),
+                 localized(HALVORN_TR_NOOP("Core", "步数")), localized(HALVORN_TR_NOOP("Core", "实际消耗")),
+                 localized(HALVORN_TR_NOOP("Core", "缓存读取"))},
                 {false, false, false, false, true, true, true},
                 {},
                 false};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "UsageReport.h"
+#include "text/TranslatableText.h"
 
 namespace halvorn {
 
@@ -20,10 +21,11 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name);
 // - json: one document with sorted keys, instants in UTC as the JSON report writes them;
 // - csv: RFC 4180 (a header row, CRLF line ends, quoted where a field needs it), the total last
 //   with "total" for its period.
-// `budget` is the five-hour budget the shares are of.
+// `budget` is the five-hour budget the shares are of. `localized` turns the table's headers and
+// its total's label into the reader's language; the machine formats keep their fixed keys.
 std::string formatPeriodReport(const PeriodReport& report, ReportKind kind, ReportFormat format,
-                               const ReportRange& range, double budget);
+                               const ReportRange& range, double budget, Translate localized = untranslated);
 std::string formatConversationReport(const std::vector<ConversationRow>& rows, ReportFormat format,
-                                     const ReportRange& range);
+                                     const ReportRange& range, Translate localized = untranslated);
 
 }  // namespace halvorn

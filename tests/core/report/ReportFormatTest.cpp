@@ -35,6 +35,31 @@ std::vector<ConversationRow> conversations() {
             ConversationRow{"b", "say \"hi\", then\nleave", "Auto", t - 60.0, t, {1, 1, 1, 0}}};
 }
 
+std::string tagged(const char* source) { return std::string("<") + source + ">"; }
+
+// The table's headers and total are for the reader's language; the machine formats never change.
+TEST(ReportFormatTest, OnlyTheTablesTextsAreTranslated) {
+    testing::ScopedTimeZone tz("UTC");
+    const auto daily = linesOf(formatPeriodReport(twoDays(), ReportKind::daily, ReportFormat::table, {}, 1e7, tagged));
+    EXPECT_EQ(daily.front().substr(0, 8), "<日期>");
+    EXPECT_NE(daily.front().find("<峰值占比>"), std::string::npos);
+    EXPECT_EQ(daily.back().substr(0, 8), "<合计>");
+    for (const std::string& line : daily) EXPECT_EQ(unicode::displayWidth(line), unicode::displayWidth(daily[0]));
+    EXPECT_EQ(linesOf(formatPeriodReport(twoDays(), ReportKind::monthly, ReportFormat::table, {}, 1e7, tagged))
+                  .front()
+                  .substr(0, 8),
+              "<月份>");
+    const auto titles = linesOf(formatConversationReport(conversations(), ReportFormat::table, {}, tagged)).front();
+    EXPECT_EQ(titles.substr(0, 8), "<标题>");
+    EXPECT_NE(titles.find("<缓存读取>"), std::string::npos);
+    for (const ReportFormat machine : {ReportFormat::json, ReportFormat::csv}) {
+        EXPECT_EQ(formatPeriodReport(twoDays(), ReportKind::daily, machine, {}, 1e7, tagged),
+                  formatPeriodReport(twoDays(), ReportKind::daily, machine, {}, 1e7));
+        EXPECT_EQ(formatConversationReport(conversations(), machine, {}, tagged),
+                  formatConversationReport(conversations(), machine, {}));
+    }
+}
+
 TEST(ReportFormatTest, TableAlignsColumnsByDisplayWidthAndGroupsNumbers) {
     testing::ScopedTimeZone tz("UTC");
     for (const std::string& text : {formatPeriodReport(twoDays(), ReportKind::daily, ReportFormat::table, {}, 1e7),
