@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             // Only the table is for people: the machine formats keep their keys.
-            if (!wantsSourceTexts()) environment.translate = reportText;
+            environment.translate = reportText;
             // As for the JSON report: out at once, without waiting to let go of what was read.
             const int status = runReport(std::get<ReportOptions>(options), environment);
             std::fflush(nullptr);

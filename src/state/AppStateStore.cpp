@@ -239,7 +239,8 @@ void AppStateStore::scheduleDebouncedRefresh() {
     };
     auto quietEnough = [this, fire] {
         debounceTask_.reset();
-        if (drainHeldChanges() && debounceLimitTask_) {
+        // The limit is still pending here: when it fires first it cancels this call.
+        if (drainHeldChanges()) {
             if (directorySource_) directorySource_->hold();
             return;
         }
