@@ -82,18 +82,27 @@ std::variant<ReportOptions, std::string> parseReportOptions(std::span<char* cons
 int runReport(const ReportOptions& options, const HeadlessDumpEnvironment& environment) {
     TranscriptScanner scanner(environment.brainDirectory);
     scanner.keepSlotSums(true);
-    // Every step is folded as it is read: the reports need only the sums per five minutes.
-    const std::vector<ConversationRecord> records = scanner.scanAll(Instant{std::numeric_limits<double>::infinity()});
+    // Every step is folded as it is read, and each transcript's sums per five minutes are merged
+    // into the history as its read ends: memory holds the slots of the clock that had steps, not
+    // every transcript's own.
+    UsageHistory history;
+    const bool read =
+        scanner.scanEach(Instant{std::numeric_limits<double>::infinity()},
+                         [&history](size_t place, ConversationRecord&& record) { history.add(place, record); });
+    if (!read || !history.complete()) {
+        std::fputs("halvorn: the transcripts could not all be read; no report\n", environment.err);
+        return 1;
+    }
     std::string text;
     if (options.kind == ReportKind::conversations) {
-        text = formatConversationReport(conversationReport(records, options.range), options.format, options.range,
+        text = formatConversationReport(conversationReport(history, options.range), options.format, options.range,
                                         environment.translate);
     } else {
         const QuotaSettings settings = environment.userDefaults
                                            ? settingsOrDefaults(environment.userDefaults->string(settingsDefaultsKey))
                                            : QuotaSettings{};
         const double budget = settings.effectiveBudget5h();
-        text = formatPeriodReport(periodReport(records, options.kind, options.range, budget), options.kind,
+        text = formatPeriodReport(periodReport(history, options.kind, options.range, budget), options.kind,
                                   options.format, options.range, budget, environment.translate);
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), environment.out) == text.size() &&

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "UsageHistory.h"
+#include "UsageTotals.h"
 #include "model/ConversationRecord.h"
 #include "model/Instant.h"
-#include "model/UsageSlot.h"
 #include "quota/LocalCalendar.h"
 
 // The history reports of the command line: usage per local day, per local month and per
@@ -24,20 +25,6 @@ struct ReportRange {
 
     bool contains(const LocalDate& date) const { return (!since || *since <= date) && (!until || date <= *until); }
     bool operator==(const ReportRange&) const = default;
-};
-
-struct UsageTotals {
-    int64_t steps = 0;
-    int64_t inputTokens = 0;  // new input
-    int64_t outputTokens = 0;
-    int64_t cacheReadTokens = 0;
-
-    // New input plus output: what the quota counts.
-    int64_t actualTokens() const { return saturatingAdd(inputTokens, outputTokens); }
-    void add(const UsageSlot& slot);
-    void add(const UsageTotals& other);
-
-    bool operator==(const UsageTotals&) const = default;
 };
 
 // One local day or month with steps, or the total of a report.
@@ -71,15 +58,16 @@ struct ConversationRow {
     bool operator==(const ConversationRow&) const = default;
 };
 
-// Every step of `record` by five-minute slot, the folded ones and the kept ones alike.
-std::vector<UsageSlot> usageSlotsOf(const ConversationRecord& record);
-
 // Daily or monthly rows of the steps within `range`, in the local time zone; `budget` is the
 // five-hour budget the shares are of.
-PeriodReport periodReport(const std::vector<ConversationRecord>& records, ReportKind kind, const ReportRange& range,
-                          double budget);
+PeriodReport periodReport(const UsageHistory& history, ReportKind kind, const ReportRange& range, double budget);
 
 // One row per conversation with steps within `range`, the latest activity first.
+std::vector<ConversationRow> conversationReport(const UsageHistory& history, const ReportRange& range);
+
+// The same over records held whole, in their order.
+PeriodReport periodReport(const std::vector<ConversationRecord>& records, ReportKind kind, const ReportRange& range,
+                          double budget);
 std::vector<ConversationRow> conversationReport(const std::vector<ConversationRecord>& records,
                                                 const ReportRange& range);
 

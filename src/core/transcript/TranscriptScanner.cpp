@@ -142,6 +142,54 @@ std::vector<ConversationRecord> TranscriptScanner::scanAll(Instant foldBefore) {
     }
 }
 
+bool TranscriptScanner::scanEach(Instant foldBefore, const RecordSink& take) {
+    forgetAll();
+    try {
+        ++scanNumber_;
+        foldBefore_ = foldBefore;
+        newOnes_.clear();
+        const Directory directory(brainDirectory_);
+        if (!directory.get()) return true;
+        const int directoryFd = ::dirfd(directory.get());
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(directory.get());
+            if (!entry) {
+                if (errno != 0) {
+                    newOnes_.clear();
+                    return false;
+                }
+                break;
+            }
+            if (entry->d_name[0] == '.' || !isDirectory(directoryFd, *entry)) continue;
+            NewTranscript& added = newOnes_.emplace_back();
+            added.name = entry->d_name;
+            added.relativePath.assign(entry->d_name).append(kTranscriptInConversation);
+        }
+        std::vector<size_t> order(newOnes_.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        const size_t workers = std::max<size_t>(1, std::min(parallelism_.workers, newOnes_.size()));
+        spread(newOnes_, order, workers,
+               [&](NewTranscript& added, TranscriptLineParser& parser, TranscriptReader& reader) {
+                   examineNew(directoryFd, added, parser, reader);
+                   if (added.found) {
+                       CachedTranscript& state = added.entry.state;
+                       // The slot sums move into the record rather than being copied.
+                       std::vector<UsageSlot> perSlot = std::move(state.foldedSteps.perSlot);
+                       ConversationRecord record = buildRecord(added.entry.id, added.entry.fallbackTitle, state);
+                       record.foldedSteps.perSlot = std::move(perSlot);
+                       take(static_cast<size_t>(&added - newOnes_.data()), std::move(record));
+                   }
+                   added = NewTranscript{};
+               });
+        std::vector<NewTranscript>().swap(newOnes_);
+        return true;
+    } catch (...) {
+        std::vector<NewTranscript>().swap(newOnes_);
+        return false;
+    }
+}
+
 RecordChanges TranscriptScanner::scanChanged(const TranscriptChanges& changes, Instant foldBefore) {
     if (cache_.empty()) return RecordChanges{true, scanAll(foldBefore), {}};
     try {

@@ -62,6 +62,16 @@ public:
     // there is no earlier one to go on. Never fails, as scanAll.
     RecordChanges scanChanged(const TranscriptChanges& changes, Instant foldBefore);
 
+    // For a reader that needs every transcript once (the history reports): reads each as a first
+    // scan would, folding its steps stamped before `foldBefore`, and hands its record to `take`
+    // with its place in the listing as soon as its read ends, then lets it go. Reading is spread
+    // over the scanner's threads, so `take` is called from several at once, in no set order; at
+    // most one transcript per thread is held at a time. Keeps nothing: a later scan starts cold.
+    // False when the listing broke off or memory ran out, so that what was taken is not all; an
+    // unreadable data directory is nothing to read.
+    using RecordSink = std::function<void(size_t place, ConversationRecord&& record)>;
+    bool scanEach(Instant foldBefore, const RecordSink& take);
+
     // Eight days before `now`: the week of a snapshot starts at most seven days and two hours
     // (across daylight-saving changes) before its instant, so a folded step stays out of it with
     // most of a day to spare for a computation made at a clock reading before the scan's.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -211,6 +212,33 @@ TEST(UsageReportTest, FoldedHistoryGivesTheSameRows) {
             EXPECT_EQ(periodReport(folded, kind, {}, 5e5), periodReport(unfolded, kind, {}, 5e5));
         }
         EXPECT_EQ(conversationReport(folded, {}), conversationReport(unfolded, {}));
+    }
+}
+
+// The report command adds conversations from several threads in no set order: the rows and the
+// windows must not depend on it, not even where saturating sums of either sign meet in one slot.
+TEST(UsageReportTest, TheOrderConversationsAreAddedInChangesNothing) {
+    testing::ScopedTimeZone tz("Europe/Berlin");
+    auto records = history("Europe/Berlin", "2026-03-26T00:00:00Z", 21);
+    const Instant t = utc("2026-03-27T10:00:00Z");
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
+    for (const int64_t input : {most, most, -most, -most, int64_t{5}}) {
+        records.push_back(record("x" + std::to_string(records.size()), {step(t, input, 0)}));
+    }
+    const PeriodReport inOrder = periodReport(records, ReportKind::daily, {}, 1e6);
+    const auto rowsInOrder = conversationReport(records, {});
+    std::mt19937 random(4);
+    for (int shuffle = 0; shuffle < 4; ++shuffle) {
+        std::vector<size_t> order(records.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::shuffle(order.begin(), order.end(), random);
+        UsageHistory history;
+        for (const size_t place : order) EXPECT_TRUE(history.add(place, records[place]));
+        EXPECT_TRUE(history.complete());
+        EXPECT_EQ(periodReport(history, ReportKind::daily, {}, 1e6), inOrder);
+        EXPECT_EQ(conversationReport(history, {}), rowsInOrder);
+        ASSERT_EQ(history.conversations().size(), records.size());
+        EXPECT_EQ(history.conversations().back()->id, records.back().id.str()) << "read back in place order";
     }
 }
 

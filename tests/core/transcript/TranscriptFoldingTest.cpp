@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +130,45 @@ TEST_F(TranscriptFoldingTest, SlotSumsAreKeptOnlyWhenAsked) {
         EXPECT_EQ(lean[0].foldedSteps.actualTokens, detailed[0].foldedSteps.actualTokens);
         EXPECT_EQ(lean[0].foldedSteps.newestTimestamp, detailed[0].foldedSteps.newestTimestamp);
     }
+}
+
+// The one-shot reader of all history: each transcript's record handed over once, with its place
+// in the listing, the same as a full scan gives it, and nothing kept after.
+TEST_F(TranscriptFoldingTest, ScanEachHandsOverWhatAFullScanGivesAndKeepsNothing) {
+    for (int c = 0; c < 7; ++c) {
+        std::string text;
+        for (int i = 0; i < 40 + c * 13; ++i) text += stepLine(i, t0 - (c + 2) * 86400.0 + i * 977.0, 100 + i, c + i);
+        write("conversation " + std::to_string(c), text);
+    }
+    write("empty", "");
+    const Instant everything{std::numeric_limits<double>::infinity()};
+    TranscriptScanner whole{brain, nullptr, 128};
+    whole.keepSlotSums(true);
+    const auto expected = whole.scanAll(everything);
+    ASSERT_EQ(expected.size(), 8u);
+    for (const size_t workers : {size_t{1}, size_t{3}}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        TranscriptScanner each{brain, nullptr, 128};
+        each.keepSlotSums(true);
+        each.setParallelism({.workers = workers, .minimumBytes = 0, .minimumFiles = 0});
+        std::mutex mutex;
+        std::vector<std::optional<ConversationRecord>> taken(expected.size());
+        ASSERT_TRUE(each.scanEach(everything, [&](size_t place, ConversationRecord&& record) {
+            const std::lock_guard lock(mutex);
+            ASSERT_LT(place, taken.size());
+            EXPECT_FALSE(taken[place]) << "handed over twice";
+            taken[place] = std::move(record);
+        }));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_TRUE(taken[i]) << i;
+            EXPECT_EQ(*taken[i], expected[i]) << expected[i].id.str();
+        }
+        EXPECT_EQ(each.cachedTranscriptCount(), 0u);
+        EXPECT_EQ(each.cachedStepBytes(), 0u);
+    }
+    TranscriptScanner missing{brain / "not there", nullptr, 128};
+    EXPECT_TRUE(missing.scanEach(everything, [](size_t, ConversationRecord&&) { ADD_FAILURE(); }))
+        << "no data directory is no history, not a failure";
 }
 
 }  // namespace
