@@ -32,6 +32,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,12 +160,65 @@ int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     QGuiApplication application(argc, argv);
 
+    // What a pass costs before it does any work: the loop woken by the watch, by the debounce and
+    // by its limit, and a job handed to a one-thread executor and its completion back, as the
+    // store's pass does, on the same parts with nothing to do, before the store starts. What a wake-up costs depends on
+    // the machine (a virtual one may charge several times what bare metal does).
+    constexpr int kRounds = 100;
+    auto scheduler = Scheduler::makeEventLoopScheduler();
+    std::unique_ptr<ScheduledCall> pending;
+    int fired = 0;
+    double wakeCpu = 0;
+    {
+        QEventLoop loop;
+        std::function<void()> next = [&] {
+            if (++fired == kRounds) {
+                loop.quit();
+                return;
+            }
+            pending = scheduler->after(std::chrono::milliseconds(20), next);
+        };
+        pending = scheduler->after(std::chrono::milliseconds(20), next);
+        const double before = processCpuSeconds();
+        loop.exec();
+        wakeCpu = (processCpuSeconds() - before) / kRounds;
+    }
+    auto executor = SerialExecutor::makeThreadExecutor();
+    QObject context;
+    double handOverCpu = 0;
+    {
+        QEventLoop loop;
+        int answered = 0;
+        std::function<void()> next = [&] {
+            if (++answered == kRounds) {
+                loop.quit();
+                return;
+            }
+            pending = scheduler->after(std::chrono::milliseconds(20), [&] { executor->submit([] {}, &context, next); });
+        };
+        pending = scheduler->after(std::chrono::milliseconds(20), [&] { executor->submit([] {}, &context, next); });
+        const double before = processCpuSeconds();
+        loop.exec();
+        // Less the timer that started each round.
+        handOverCpu = (processCpuSeconds() - before) / kRounds - wakeCpu;
+    }
+
     AppStateStoreParts parts;
     parts.brainDirectory = options.brain;
     auto scanner = std::make_shared<TranscriptScanner>(parts.brainDirectory);
     auto monitor = std::make_shared<SystemResourceMonitor>(makeProcHostStatistics());
-    parts.scanAll = [scanner, clock = parts.clock] {
-        return scanner->scanAll(TranscriptScanner::foldHorizon(clock()));
+    // The full scans (the launch scan, then the safety net about once a minute) on the scanning
+    // thread's clock: they come at their own pace, not the appends', so the figures per line and
+    // at rest are given without them too, each phase's scans taken out and the safety net's cost
+    // spread over its period instead.
+    auto fullScanCpu = std::make_shared<std::atomic<double>>(0);
+    auto fullScans = std::make_shared<std::atomic<int>>(0);
+    parts.scanAll = [scanner, clock = parts.clock, fullScanCpu, fullScans] {
+        const double before = threadCpuSeconds();
+        std::vector<ConversationRecord> records = scanner->scanAll(TranscriptScanner::foldHorizon(clock()));
+        *fullScanCpu = *fullScanCpu + (threadCpuSeconds() - before);
+        ++*fullScans;
+        return records;
     };
     // The rescans' own share of the time, on the scanning thread's clock.
     auto rescanCpu = std::make_shared<std::atomic<double>>(0);
@@ -197,9 +252,13 @@ int main(int argc, char** argv) {
     // Idle.
     double cpu = processCpuSeconds();
     double wall = monotonicSeconds();
+    double scanCpu = fullScanCpu->load();
+    int scans = fullScans->load();
     runFor(options.seconds);
     const double idleCpu = processCpuSeconds() - cpu;
     const double idleWall = monotonicSeconds() - wall;
+    const double idleScanCpu = fullScanCpu->load() - scanCpu;
+    const int idleScans = fullScans->load() - scans;
     std::printf("idle_seconds %.1f\n", idleWall);
     std::printf("idle_cpu_seconds %.4f\n", idleCpu);
     std::printf("idle_cpu_percent %.4f\n", 100 * idleCpu / idleWall);
@@ -230,6 +289,8 @@ int main(int argc, char** argv) {
     });
     cpu = processCpuSeconds();
     wall = monotonicSeconds();
+    scanCpu = fullScanCpu->load();
+    scans = fullScans->load();
     const pid_t writer = ::fork();
     if (writer == 0) {
         timespec start{};
@@ -253,6 +314,8 @@ int main(int argc, char** argv) {
     ::waitpid(writer, nullptr, 0);
     const double appendCpu = processCpuSeconds() - cpu;
     const double appendWall = monotonicSeconds() - wall;
+    const double appendScanCpu = fullScanCpu->load() - scanCpu;
+    const int appendScans = fullScans->load() - scans;
     std::vector<double> latencies;
     int missing = 0;
     for (int i = 0; i < count; ++i) {
@@ -270,11 +333,22 @@ int main(int argc, char** argv) {
     std::printf("rescan_cpu_per_pass_us %.1f\n", 1e6 * rescanCpu->load() / std::max(1, rescans->load()));
     std::printf("compute_snapshot_us %.1f\n", 1e6 * (threadCpuSeconds() - computeBefore) / 20);
     const double beyondIdle = appendCpu - idleCpu / idleWall * appendWall;
+    // The same without the full scans of either phase: what following the appends itself costs.
+    const double steadyIdleRate = (idleCpu - idleScanCpu) / idleWall;
+    const double beyondSteadyIdle = (appendCpu - appendScanCpu) - steadyIdleRate * appendWall;
+    // At rest, with the safety net at its real pace (one full scan a minute, of the cost measured).
+    const int measuredScans = idleScans + appendScans;
+    const double scanCost = measuredScans > 0 ? (idleScanCpu + appendScanCpu) / measuredScans : 0;
+    std::printf("full_scans_idle %d\n", idleScans);
+    std::printf("full_scans_append %d\n", appendScans);
+    std::printf("full_scan_cpu_ms %.1f\n", 1e3 * scanCost);
+    std::printf("idle_cpu_percent_steady %.4f\n", 100 * (steadyIdleRate + (measuredScans > 0 ? scanCost / 60 : 0)));
     std::printf("append_lines %d\n", count);
     std::printf("append_lines_not_seen %d\n", missing);
     std::printf("append_cpu_seconds %.4f\n", appendCpu);
     std::printf("append_cpu_per_line_us %.1f\n", 1e6 * appendCpu / count);
     std::printf("append_cpu_per_line_beyond_idle_us %.1f\n", 1e6 * beyondIdle / count);
+    std::printf("append_cpu_per_line_steady_us %.1f\n", 1e6 * beyondSteadyIdle / count);
     std::printf("latency_median_s %.3f\n", percentile(latencies, 0.5));
     std::printf("latency_p90_s %.3f\n", percentile(latencies, 0.9));
     std::printf("latency_max_s %.3f\n", percentile(latencies, 1.0));
@@ -299,7 +373,16 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(alone);
     const double floorPerLine = floorCpu / count;
+
+    const double linesPerPass = static_cast<double>(count) / std::max(1, rescans->load());
+    const double passOverhead = 3 * wakeCpu + handOverCpu;
+    std::printf("wake_cpu_us %.1f\n", 1e6 * wakeCpu);
+    std::printf("handover_cpu_us %.1f\n", 1e6 * handOverCpu);
+    std::printf("lines_per_pass %.2f\n", linesPerPass);
+    std::printf("pass_overhead_per_line_us %.1f\n", 1e6 * passOverhead / linesPerPass);
+    std::printf("ratio_pass_overhead_to_floor %.2f\n", passOverhead / linesPerPass / floorPerLine);
     std::printf("floor_per_line_us %.1f\n", 1e6 * floorPerLine);
     std::printf("ratio_per_line_to_floor %.2f\n", beyondIdle / count / floorPerLine);
+    std::printf("ratio_per_line_steady_to_floor %.2f\n", beyondSteadyIdle / count / floorPerLine);
     return missing == 0 ? 0 : 1;
 }
