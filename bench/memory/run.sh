@@ -6,8 +6,8 @@
 #       the same instant; only systemMetrics, a live sample, is left out of the comparison);
 #   (b) 512 MiB of the leanest token lines ({"output_tokens":1}, 26.8 million steps) in one old
 #       transcript: bytes of peak memory per stored step, before and after.
-#   (c) `halvorn --report daily` over the history of (a): peak memory, all history being kept as
-#       sums per five minutes.
+#   (c) `halvorn --report daily` over the history of (a): peak memory, each transcript's sums per
+#       five minutes merged into one history of all conversations as its read ends.
 # Targets: (a) peak RSS < 128 MiB and the same report; (c) peak RSS < 64 MiB.
 #
 # Needs GNU time and libfaketime (Debian packages "time" and "faketime").
