@@ -162,46 +162,35 @@ int main(int argc, char** argv) {
 
     // What a pass costs before it does any work: the loop woken by the watch, by the debounce and
     // by its limit, and a job handed to a one-thread executor and its completion back, as the
-    // store's pass does, on the same parts with nothing to do, before the store starts. What a wake-up costs depends on
-    // the machine (a virtual one may charge several times what bare metal does).
+    // store's pass does, on the same parts with nothing to do, before the store starts. What a
+    // wake-up costs depends on the machine (a virtual one may charge several times what bare
+    // metal does).
     constexpr int kRounds = 100;
     auto scheduler = Scheduler::makeEventLoopScheduler();
     std::unique_ptr<ScheduledCall> pending;
-    int fired = 0;
-    double wakeCpu = 0;
-    {
+    // The CPU of one round: a timer that, 20 ms on, starts `round`, which calls its argument when
+    // done; rounds follow each other until there have been kRounds.
+    const auto cpuPerRound = [&](const std::function<void(std::function<void()>)>& round) {
         QEventLoop loop;
+        int done = 0;
         std::function<void()> next = [&] {
-            if (++fired == kRounds) {
+            if (++done == kRounds) {
                 loop.quit();
                 return;
             }
-            pending = scheduler->after(std::chrono::milliseconds(20), next);
+            pending = scheduler->after(std::chrono::milliseconds(20), [&] { round(next); });
         };
-        pending = scheduler->after(std::chrono::milliseconds(20), next);
+        pending = scheduler->after(std::chrono::milliseconds(20), [&] { round(next); });
         const double before = processCpuSeconds();
         loop.exec();
-        wakeCpu = (processCpuSeconds() - before) / kRounds;
-    }
+        return (processCpuSeconds() - before) / kRounds;
+    };
+    const double wakeCpu = cpuPerRound([](const std::function<void()>& next) { next(); });
     auto executor = SerialExecutor::makeThreadExecutor();
     QObject context;
-    double handOverCpu = 0;
-    {
-        QEventLoop loop;
-        int answered = 0;
-        std::function<void()> next = [&] {
-            if (++answered == kRounds) {
-                loop.quit();
-                return;
-            }
-            pending = scheduler->after(std::chrono::milliseconds(20), [&] { executor->submit([] {}, &context, next); });
-        };
-        pending = scheduler->after(std::chrono::milliseconds(20), [&] { executor->submit([] {}, &context, next); });
-        const double before = processCpuSeconds();
-        loop.exec();
-        // Less the timer that started each round.
-        handOverCpu = (processCpuSeconds() - before) / kRounds - wakeCpu;
-    }
+    // Less the timer that started each round.
+    const double handOverCpu =
+        cpuPerRound([&](const std::function<void()>& next) { executor->submit([] {}, &context, next); }) - wakeCpu;
 
     AppStateStoreParts parts;
     parts.brainDirectory = options.brain;

@@ -56,6 +56,19 @@ bool isDirectory(int directoryFd, const dirent& entry) {
     return ::fstatat(directoryFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Calls visit(name) for every conversation folder the data directory lists, in listing order.
+// False when the listing broke off, which makes it unreadable as a whole.
+template <typename Visit>
+bool forEachConversation(DIR* directory, int directoryFd, const Visit& visit) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory);
+        if (!entry) return errno == 0;
+        if (entry->d_name[0] == '.' || !isDirectory(directoryFd, *entry)) continue;
+        visit(entry->d_name);
+    }
+}
+
 }  // namespace
 
 std::filesystem::path TranscriptScanner::defaultBrainDirectoryURL() {
@@ -100,24 +113,16 @@ std::vector<ConversationRecord> TranscriptScanner::scanAll(Instant foldBefore) {
         // Nothing cached (the first scan, above all): every transcript is new and read whole, so
         // when there are many, examining and reading each is one piece of work for the threads.
         const bool startsCold = cache_.empty() && parallelism_.workers > 1;
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(directory.get());
-            if (!entry) {
-                if (errno != 0) {  // the listing broke off: treated as unreadable as a whole
-                    forgetAll();
-                    return {};
-                }
-                break;
-            }
-            if (entry->d_name[0] == '.' || !isDirectory(directoryFd, *entry)) continue;
+        const bool listed = forEachConversation(directory.get(), directoryFd, [&](const char* name) {
             if (startsCold) {
-                NewTranscript& added = newOnes_.emplace_back();
-                added.name = entry->d_name;
-                added.relativePath.assign(entry->d_name).append(kTranscriptInConversation);
-                continue;
+                listNew(name);
+            } else {
+                examine(directoryFd, name, relativePath, results);
             }
-            examine(directoryFd, entry->d_name, relativePath, results);
+        });
+        if (!listed) {
+            forgetAll();
+            return {};
         }
         if (startsCold && newOnes_.size() >= std::max<size_t>(parallelism_.minimumFiles, 2)) {
             readNew(directoryFd, results);
@@ -151,20 +156,9 @@ bool TranscriptScanner::scanEach(Instant foldBefore, const RecordSink& take) {
         const Directory directory(brainDirectory_);
         if (!directory.get()) return true;
         const int directoryFd = ::dirfd(directory.get());
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(directory.get());
-            if (!entry) {
-                if (errno != 0) {
-                    newOnes_.clear();
-                    return false;
-                }
-                break;
-            }
-            if (entry->d_name[0] == '.' || !isDirectory(directoryFd, *entry)) continue;
-            NewTranscript& added = newOnes_.emplace_back();
-            added.name = entry->d_name;
-            added.relativePath.assign(entry->d_name).append(kTranscriptInConversation);
+        if (!forEachConversation(directory.get(), directoryFd, [this](const char* name) { listNew(name); })) {
+            newOnes_.clear();
+            return false;
         }
         std::vector<size_t> order(newOnes_.size());
         std::iota(order.begin(), order.end(), size_t{0});
@@ -253,24 +247,18 @@ std::vector<ConversationRecord> TranscriptScanner::rescanListing(bool relist) {
     results.reserve(cache_.size() + 1);
     std::string relativePath;
     if (relist) {
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(directory.get());
-            if (!entry) {
-                if (errno != 0) {
-                    forgetAll();
-                    return {};
-                }
-                break;
-            }
-            if (entry->d_name[0] == '.' || !isDirectory(directoryFd, *entry)) continue;
-            const auto found = cache_.find(std::string_view(entry->d_name));
+        const bool listed = forEachConversation(directory.get(), directoryFd, [&](const char* name) {
+            const auto found = cache_.find(std::string_view(name));
             if (found != cache_.end() && found->second.changedInScan != scanNumber_) {
                 bool inserted = false;
-                keepUnchanged(cacheNode(entry->d_name, inserted), results);
+                keepUnchanged(cacheNode(name, inserted), results);
             } else {
-                examine(directoryFd, entry->d_name, relativePath, results);
+                examine(directoryFd, name, relativePath, results);
             }
+        });
+        if (!listed) {
+            forgetAll();
+            return {};
         }
     } else {
         // The order of the last listing; the nodes stay where they are until it is replaced.
@@ -431,6 +419,12 @@ void TranscriptScanner::readPending(int directoryFd, std::vector<ConversationRec
         results[read.slot] = buildRecord(read.entry->id, read.entry->fallbackTitle, read.entry->state);
     }
     pending_.clear();
+}
+
+void TranscriptScanner::listNew(const char* name) {
+    NewTranscript& added = newOnes_.emplace_back();
+    added.name = name;
+    added.relativePath.assign(name).append(kTranscriptInConversation);
 }
 
 void TranscriptScanner::readNew(int directoryFd, std::vector<ConversationRecord>& results) {

@@ -150,6 +150,8 @@ private:
     void numberPlaces();
     void foldOldSteps(CachedTranscript& state) const;
     void readPending(int directoryFd, std::vector<ConversationRecord>& results);
+    // Adds a listed conversation to newOnes_, to be examined and read as one piece of work.
+    void listNew(const char* name);
     void readNew(int directoryFd, std::vector<ConversationRecord>& results);
     void examineNew(int directoryFd, NewTranscript& transcript, TranscriptLineParser& parser, TranscriptReader& reader);
     // Runs work(item, parser, reader) for every item on up to `workers` threads, each item on one.
