@@ -1,6 +1,7 @@
 #include "linux/InotifyDirectoryWatcher.h"
 
 #include <dirent.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -49,7 +50,12 @@ public:
         directoryWatch_ = ::inotify_add_watch(inotify_.get(), directory_.c_str(), kDirectoryMask);
         if (directoryWatch_ < 0) return false;
         followAll();
-        notifier_ = std::make_unique<QSocketNotifier>(inotify_.get(), QSocketNotifier::Read);
+        // The loop waits on an epoll set that holds the inotify descriptor, not on the descriptor
+        // itself: holding then takes the descriptor out of the set, which the loop does not see,
+        // where switching the loop's own notifier off and on would wake the loop each time.
+        poller_ = FileDescriptor(::epoll_create1(EPOLL_CLOEXEC));
+        if (poller_ && !control(EPOLL_CTL_ADD, EPOLLIN)) poller_ = FileDescriptor();
+        notifier_ = std::make_unique<QSocketNotifier>(poller_ ? poller_.get() : inotify_.get(), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
         return true;
     }
@@ -58,10 +64,22 @@ public:
 
     // The kernel queues the events meanwhile (a run of writes to one file as one event); an
     // overflowing queue still says so when it is read.
-    void hold() override { notifier_->setEnabled(false); }
+    void hold() override {
+        if (held_) return;
+        held_ = true;
+        if (!poller_ || !control(EPOLL_CTL_MOD, 0)) notifier_->setEnabled(false);
+    }
     void release() override {
-        if (notifier_->isEnabled()) return;
-        notifier_->setEnabled(true);
+        if (!held_) return;
+        held_ = false;
+        if (!notifier_->isEnabled()) {
+            notifier_->setEnabled(true);
+        } else if (!control(EPOLL_CTL_MOD, EPOLLIN)) {
+            // Not back in the set: the loop waits on the descriptor itself from now on.
+            notifier_ = std::make_unique<QSocketNotifier>(inotify_.get(), QSocketNotifier::Read);
+            QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+            poller_ = FileDescriptor();
+        }
         readEvents();
     }
 
@@ -123,6 +141,13 @@ private:
             return false;
         }
         return false;  // the conversation folder itself is gone
+    }
+
+    bool control(int operation, uint32_t events) {
+        epoll_event event{};
+        event.events = events;
+        event.data.fd = inotify_.get();
+        return ::epoll_ctl(poller_.get(), operation, inotify_.get(), &event) == 0;
     }
 
     void unfollow(const std::string& conversation) {
@@ -230,8 +255,10 @@ private:
     std::unordered_map<std::string, int> byConversation_;  // the one watch of each conversation
     Coverage coverage_ = Coverage::everyTranscript;
     bool missed_ = false;
-    std::vector<DirectoryChange> changes_;       // of the events being read
-    std::unique_ptr<QSocketNotifier> notifier_;  // declared last: gone before the descriptor closes
+    std::vector<DirectoryChange> changes_;  // of the events being read
+    bool held_ = false;
+    FileDescriptor poller_;                      // the epoll set the loop waits on, when there is one
+    std::unique_ptr<QSocketNotifier> notifier_;  // declared last: gone before the descriptors close
 };
 
 }  // namespace
