@@ -5,7 +5,6 @@
 #include <QLoggingCategory>
 
 #include "SnapshotCommitRule.h"
-#include "quota/QuotaCalculator.h"
 
 namespace halvorn {
 
@@ -311,10 +310,12 @@ void AppStateStore::refreshQuota(std::function<void()> done) {
 
 void AppStateStore::scanFinished(RecordChanges records, const std::function<void()>& done) {
     if (records.whole) {
+        quota_.recordsReplaced();
         setLastRecords(std::move(records.records));
-    } else if (std::move(records).applyTo(lastRecords_)) {
+    } else {
         // A rescan of a few transcripts hands out their records alone: the others stay as they are.
-        emit lastRecordsChanged();
+        quota_.recordsChanged(records.places);
+        if (std::move(records).applyTo(lastRecords_)) emit lastRecordsChanged();
     }
     setLastUpdatedAt(parts_.clock());
     recomputeFromCache(parts_.clock(), false);
@@ -327,7 +328,7 @@ void AppStateStore::scanFinished(RecordChanges records, const std::function<void
 }
 
 void AppStateStore::recomputeFromCache(Instant now, bool force) {
-    QuotaSnapshot candidate = QuotaCalculator::computeSnapshot(lastRecords_, settings(), now);
+    QuotaSnapshot candidate = quota_.snapshot(lastRecords_, settings(), now);
     if (!force && !shouldCommitSnapshot(candidate, snapshot_, now, lastSnapshotCommitAt_)) return;
     setSnapshot(candidate);
     lastSnapshotCommitAt_ = now;

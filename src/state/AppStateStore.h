@@ -26,6 +26,7 @@
 #include "model/QuotaSettings.h"
 #include "model/QuotaSnapshot.h"
 #include "model/SystemMetrics.h"
+#include "quota/QuotaTracker.h"
 
 namespace halvorn {
 
@@ -153,6 +154,7 @@ private:
     QuotaSnapshot snapshot_ = QuotaSnapshot::empty();
     SystemMetrics systemMetrics_ = SystemMetrics::empty();
     std::vector<ConversationRecord> lastRecords_;
+    QuotaTracker quota_;  // the snapshot of lastRecords_, at the cost of what changed in them
     std::optional<Instant> lastUpdatedAt_;
     bool isRefreshing_ = false;
     ChartScope selectedScope_ = ChartScope::fiveHours;

@@ -33,19 +33,32 @@ public:
         count(fiveHours_[index], actualTokens);
     }
 
-    void addToToday(Instant timestamp, int64_t actualTokens) {
-        const auto index = static_cast<size_t>(std::clamp(todayHours_.hourOf(timestamp), 0, todayBucketCount - 1));
-        count(today_[index], actualTokens);
+    void addToToday(Instant timestamp, int64_t actualTokens) { count(today_[todayIndexOf(timestamp)], actualTokens); }
+    size_t todayIndexOf(Instant timestamp) const {
+        return static_cast<size_t>(std::clamp(todayHours_.hourOf(timestamp), 0, todayBucketCount - 1));
     }
 
     // The step's day is the number of the week's later midnights it has reached (the same as
     // whole days from the week's start to the start of its day). A step on no day of the week,
     // in the first seconds of tomorrow, is counted nowhere here.
     void addToWeek(Instant timestamp, int64_t actualTokens) {
+        const size_t index = weekIndexOf(timestamp);
+        if (index < week_.size()) count(week_[index], actualTokens);
+    }
+    // weekBucketCount for a step on no day of the week.
+    size_t weekIndexOf(Instant timestamp) const {
         const double t = timestamp.secondsSinceReferenceDate;
         size_t index = 0;
         for (size_t i = 1; i < dayStarts_.size(); ++i) index += t >= dayStarts_[i] ? 1 : 0;
-        if (index < week_.size()) count(week_[index], actualTokens);
+        return index;
+    }
+
+    // Sums of steps placed elsewhere with the index functions above, added in one go.
+    void addToTodayBucket(size_t index, int64_t actualTokens, int64_t stepCount) {
+        add(today_[index], actualTokens, stepCount);
+    }
+    void addToWeekBucket(size_t index, int64_t actualTokens, int64_t stepCount) {
+        add(week_[index], actualTokens, stepCount);
     }
 
     std::vector<TimeBucket> fiveHourBuckets() const;
@@ -57,9 +70,10 @@ private:
         int64_t actualTokens = 0;
         int64_t stepCount = 0;
     };
-    static void count(Tally& tally, int64_t actualTokens) {
+    static void count(Tally& tally, int64_t actualTokens) { add(tally, actualTokens, 1); }
+    static void add(Tally& tally, int64_t actualTokens, int64_t stepCount) {
         tally.actualTokens = saturatingAdd(tally.actualTokens, actualTokens);
-        tally.stepCount = saturatingAdd(tally.stepCount, 1);
+        tally.stepCount = saturatingAdd(tally.stepCount, stepCount);
     }
 
     Instant windowStart_;
