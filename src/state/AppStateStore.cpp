@@ -19,8 +19,12 @@ constexpr std::chrono::milliseconds kDebounce = 450ms;
 // ...but no later than this after its first, so that a transcript written without pause still
 // reaches the figures within a second.
 constexpr std::chrono::milliseconds kDebounceLimit = 700ms;
-// While the watch follows every transcript, the full scan is only a safety net.
+// While the watch follows every transcript, the full scan is only a safety net: at least a minute
+// apart, and further while a scan takes longer, so that it never costs more than a thousandth of
+// the time it covers (a long history's scan takes a tenth of a second), up to five minutes.
 constexpr std::chrono::milliseconds kSafetyScanInterval = 60s;
+constexpr std::chrono::milliseconds kLongestSafetyScanInterval = 300s;
+constexpr double kSafetyScanShare = 0.001;
 
 template <typename T>
 bool assignIfChanged(T& field, T value) {
@@ -174,7 +178,7 @@ void AppStateStore::runLoopPass(uint64_t generation) {
         if (tickCounter_ % 2 != 0) {
             next();
         } else if (watchFollowsEveryTranscript() && !pendingChanges_.fullScanDue() &&
-                   sinceFullScan_ < kSafetyScanInterval) {
+                   sinceFullScan_ < safetyScanInterval_) {
             // The watch brings every change as it happens; only the clock moves the windows on.
             recomputeFromCache(parts_.clock(), false);
             next();
@@ -302,10 +306,19 @@ void AppStateStore::refreshQuota(std::function<void()> done) {
     // The full scan answers for everything reported so far; what comes later is kept for after it.
     pendingChanges_.clear();
     sinceFullScan_ = std::chrono::milliseconds(0);
-    submitFor<std::vector<ConversationRecord>>(*parts_.scanExecutor, parts_.scanAll, this,
-                                               [this, done = std::move(done)](std::vector<ConversationRecord> records) {
-                                                   scanFinished(RecordChanges{true, std::move(records), {}}, done);
-                                               });
+    const Instant startedAt = parts_.clock();
+    submitFor<std::vector<ConversationRecord>>(
+        *parts_.scanExecutor, parts_.scanAll, this,
+        [this, startedAt, done = std::move(done)](std::vector<ConversationRecord> records) {
+            paceSafetyScans(parts_.clock() - startedAt);
+            scanFinished(RecordChanges{true, std::move(records), {}}, done);
+        });
+}
+
+void AppStateStore::paceSafetyScans(double scanSeconds) {
+    const double interval = std::chrono::duration<double>(kLongestSafetyScanInterval).count();
+    const double paced = scanSeconds > 0 ? std::min(scanSeconds / kSafetyScanShare, interval) : 0;
+    safetyScanInterval_ = std::max(kSafetyScanInterval, std::chrono::milliseconds(static_cast<int64_t>(paced * 1000)));
 }
 
 void AppStateStore::scanFinished(RecordChanges records, const std::function<void()>& done) {

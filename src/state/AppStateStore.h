@@ -144,6 +144,7 @@ private:
     bool drainHeldChanges();  // whether the held watch had changes
     void refreshChanges();
     void scanFinished(RecordChanges records, const std::function<void()>& done);
+    void paceSafetyScans(double scanSeconds);
 
     // First: the collaborators outlive the loop's parts, and the settings (flushed when they go)
     // outlive everything that may still change them.
@@ -174,6 +175,7 @@ private:
     // under way.
     PendingChanges pendingChanges_;
     std::chrono::milliseconds sinceFullScan_{0};
+    std::chrono::milliseconds safetyScanInterval_{60000};  // paced by what the last full scan took
     std::chrono::milliseconds loopInterval_{0};
     bool refreshAfterCurrent_ = false;
     bool watchLimitLogged_ = false;

@@ -411,6 +411,10 @@ protected:
             return RecordChanges{true, records, {}};
         };
         parts.log = [this](const std::string& text) { logged.push_back(text); };
+        parts.scanAll = [this, scanAll = parts.scanAll] {
+            now = now + fullScanSeconds;
+            return scanAll();
+        };
         *directory->coverage = DirectoryWatch::Coverage::everyTranscript;
         build();
         store->startIfNeeded();
@@ -421,6 +425,7 @@ protected:
 
     std::vector<TranscriptChanges> rescans;
     std::vector<std::string> logged;
+    double fullScanSeconds = 0;  // what a full scan takes on the store's clock
 };
 
 TEST_F(FollowingStoreTest, RescansWhatChangedAndLeavesTheFullScanToOnceAMinute) {
@@ -447,6 +452,20 @@ TEST_F(FollowingStoreTest, RescansWhatChangedAndLeavesTheFullScanToOnceAMinute) 
     advance(1s);
     EXPECT_EQ(scans, 3);
     EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(FollowingStoreTest, ASlowFullScanSpacesTheSafetyNetOut) {
+    fullScanSeconds = 0.15;
+    store->refreshQuota();
+    finishWork();
+    ASSERT_EQ(scans, 2);
+    advance(140s);
+    EXPECT_EQ(scans, 2) << "a thousand times what the scan took: 150 s";
+    fullScanSeconds = 0;
+    advance(20s);
+    EXPECT_EQ(scans, 3);
+    advance(60s);
+    EXPECT_EQ(scans, 4) << "a minute again after a quick one";
 }
 
 TEST_F(FollowingStoreTest, TheWindowMovesOnWithoutScanning) {
