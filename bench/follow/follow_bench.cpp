@@ -47,6 +47,7 @@
 #include "fake/FakeWorkspace.h"
 #include "fake/InMemoryUserDefaults.h"
 #include "quota/QuotaCalculator.h"
+#include "quota/QuotaTracker.h"
 #include "resources/ProcHostStatistics.h"
 #include "resources/SystemResourceMonitor.h"
 #include "transcript/TranscriptScanner.h"
@@ -196,7 +197,7 @@ int main(int argc, char** argv) {
     parts.brainDirectory = options.brain;
     auto scanner = std::make_shared<TranscriptScanner>(parts.brainDirectory);
     auto monitor = std::make_shared<SystemResourceMonitor>(makeProcHostStatistics());
-    // The full scans (the launch scan, then the safety net about once a minute) on the scanning
+    // The full scans (the launch scan, then the safety net every one to five minutes) on the scanning
     // thread's clock: they come at their own pace, not the appends', so the figures per line and
     // at rest are given without them too, each phase's scans taken out and the safety net's cost
     // spread over its period instead.
@@ -314,24 +315,50 @@ int main(int argc, char** argv) {
             latencies.push_back(seenAt[static_cast<size_t>(i)] - writtenAt[i]);
         }
     }
-    // Where a pass goes: the rescan (above), and the figures computed from every record.
-    const double computeBefore = threadCpuSeconds();
-    for (int i = 0; i < 20; ++i)
-        QuotaCalculator::computeSnapshot(store.lastRecords(), store.settings(), Instant::now());
+    // Where a pass goes: the rescan (above), and the figures, once with every record counted
+    // and once as the store counts them after a rescan of the appended transcript.
+    const std::vector<ConversationRecord>& records = store.lastRecords();
+    double computeBefore = threadCpuSeconds();
+    for (int i = 0; i < 20; ++i) QuotaCalculator::computeSnapshot(records, store.settings(), Instant::now());
+    const double everyRecordCpu = (threadCpuSeconds() - computeBefore) / 20;
+    const auto live = std::find_if(records.begin(), records.end(),
+                                   [&](const ConversationRecord& record) { return record.id == options.conversation; });
+    const std::vector<size_t> livePlace{static_cast<size_t>(live - records.begin())};
+    // The appended record changes on every pass: it alternates between two copies of its steps.
+    std::vector<ConversationRecord> changed = records;
+    changed[livePlace[0]].steps = StepList(std::vector<StepUsage>(live->steps.begin(), live->steps.end()));
+    QuotaTracker tracker;
+    tracker.snapshot(records, store.settings(), Instant::now());
+    computeBefore = threadCpuSeconds();
+    for (int i = 0; i < 20; ++i) {
+        tracker.recordsChanged(livePlace);
+        tracker.snapshot(i % 2 == 0 ? changed : records, store.settings(), Instant::now());
+    }
+    const double trackedCpu = (threadCpuSeconds() - computeBefore) / 20;
     std::printf("rescans %d\n", rescans->load());
     std::printf("rescan_cpu_per_pass_us %.1f\n", 1e6 * rescanCpu->load() / std::max(1, rescans->load()));
-    std::printf("compute_snapshot_us %.1f\n", 1e6 * (threadCpuSeconds() - computeBefore) / 20);
+    std::printf("compute_snapshot_us %.1f\n", 1e6 * everyRecordCpu);
+    std::printf("tracked_snapshot_us %.1f\n", 1e6 * trackedCpu);
     const double beyondIdle = appendCpu - idleCpu / idleWall * appendWall;
     // The same without the full scans of either phase: what following the appends itself costs.
     const double steadyIdleRate = (idleCpu - idleScanCpu) / idleWall;
     const double beyondSteadyIdle = (appendCpu - appendScanCpu) - steadyIdleRate * appendWall;
-    // At rest, with the safety net at its real pace (one full scan a minute, of the cost measured).
-    const int measuredScans = idleScans + appendScans;
-    const double scanCost = measuredScans > 0 ? (idleScanCpu + appendScanCpu) / measuredScans : 0;
+    // At rest, with the safety net at its real pace: one more full scan, as the store starts it,
+    // its cost on the scanning thread spread over the interval the store then keeps (a thousand
+    // times the scan's duration on the store's clock, one to five minutes).
+    const double scanCpuBefore = fullScanCpu->load();
+    const Instant scanStartedAt = Instant::now();
+    bool scanned = false;
+    store.refreshQuota([&] { scanned = true; });
+    while (!scanned) runFor(0.01);
+    const double scanSeconds = Instant::now() - scanStartedAt;
+    const double scanCost = fullScanCpu->load() - scanCpuBefore;
+    const double safetyInterval = std::clamp(1000 * scanSeconds, 60.0, 300.0);
     std::printf("full_scans_idle %d\n", idleScans);
     std::printf("full_scans_append %d\n", appendScans);
     std::printf("full_scan_cpu_ms %.1f\n", 1e3 * scanCost);
-    std::printf("idle_cpu_percent_steady %.4f\n", 100 * (steadyIdleRate + (measuredScans > 0 ? scanCost / 60 : 0)));
+    std::printf("full_scan_interval_s %.0f\n", safetyInterval);
+    std::printf("idle_cpu_percent_steady %.4f\n", 100 * (steadyIdleRate + scanCost / safetyInterval));
     std::printf("append_lines %d\n", count);
     std::printf("append_lines_not_seen %d\n", missing);
     std::printf("append_cpu_seconds %.4f\n", appendCpu);

@@ -7,9 +7,9 @@
 # same run; the time from each line's write to the published snapshot that counts it).
 # Targets: idle CPU <= 0.2 % of one core, RSS < 64 MiB, CPU per line <= 2 x the floor, median and
 # p90 latency <= 1 s. Wall time: about 5 minutes after the corpora exist.
-# The safety net's full scan (about once a minute) lands in one phase or the other by chance, so
-# the figures are also given without the full scans, the idle one with the safety net spread over
-# its minute.
+# The safety net's full scan (one to five minutes apart, paced by its duration) lands in one phase
+# or the other by chance, so the figures are also given without the full scans, the idle one with
+# one more full scan's cost spread over the interval the store keeps after it.
 #
 # Environment: HALVORN_FOLLOW_BUILD (build dir), HALVORN_FOLLOW_CORPUS (corpus dir, reused when its
 # parameters match), SECONDS_PER_PHASE (60), KIB_PER_CONVERSATION (20), CASES ("10000 1000").
@@ -70,8 +70,11 @@ print(f"   idle RSS          {g('idle_rss_mib'):7.1f} MiB (peak {g('peak_rss_mib
 print(f"   CPU per line      {g('append_cpu_per_line_beyond_idle_us'):7.1f} us beyond idle (floor {g('floor_per_line_us'):.1f} us)"
       f"  target <= 2 x floor: ratio {g('ratio_per_line_to_floor') / 2:.2f}")
 print(f"   without full scans: {g('append_cpu_per_line_steady_us'):7.1f} us per line: ratio {g('ratio_per_line_steady_to_floor') / 2:.2f};"
-      f" idle with one safety scan a minute {g('idle_cpu_percent_steady'):.3f} %: ratio {g('idle_cpu_percent_steady') / 0.2:.2f}")
-print(f"   full scans        {int(g('full_scans_idle'))} idle, {int(g('full_scans_append'))} appending, {g('full_scan_cpu_ms'):.1f} ms each on the scanning thread")
+      f" idle with the safety scan at its pace {g('idle_cpu_percent_steady'):.3f} %: ratio {g('idle_cpu_percent_steady') / 0.2:.2f}")
+print(f"   full scans        {int(g('full_scans_idle'))} idle, {int(g('full_scans_append'))} appending; one costs {g('full_scan_cpu_ms'):.1f} ms"
+      f" on the scanning thread, every {g('full_scan_interval_s'):.0f} s")
+print(f"   figures per pass  {g('tracked_snapshot_us'):7.1f} us with one record changed ({g('compute_snapshot_us'):.1f} us counting every record);"
+      f" rescan {g('rescan_cpu_per_pass_us'):.1f} us")
 print(f"   wake-ups alone    {g('pass_overhead_per_line_us'):7.1f} us per line: a timer wake-up {g('wake_cpu_us'):.1f} us, executor and back"
       f" {g('handover_cpu_us'):.1f} us, {g('lines_per_pass'):.1f} lines a pass: ratio to the floor {g('ratio_pass_overhead_to_floor'):.2f}")
 print(f"   latency           median {g('latency_median_s'):.3f} s, p90 {g('latency_p90_s'):.3f} s"
