@@ -16,23 +16,69 @@ StepUsage stepAt(int64_t index, const char* model = "Auto") {
     return StepUsage{index, Instant{100.0 + static_cast<double>(index)}, 10, 5, 1, model};
 }
 
-TEST(StepListTest, CopiesShareUntilOneChangesThenDiffer) {
+TEST(StepListTest, CopiesSeeOnlyTheirOwnStepsWhoeverAppends) {
     StepList original{stepAt(1), stepAt(2)};
     const StepList snapshot = original;
     EXPECT_TRUE(snapshot.sharesStorageWith(original));
     EXPECT_EQ(snapshot, original);
 
     original.push_back(stepAt(3));
-    EXPECT_FALSE(snapshot.sharesStorageWith(original));
     ASSERT_EQ(snapshot.size(), 2U);
     EXPECT_EQ(snapshot.back().stepIndex, 2);
     EXPECT_EQ(original.size(), 3U);
     EXPECT_NE(snapshot, original);
 
+    // A copy appending where the original has already appended takes storage of its own.
+    StepList branch = snapshot;
+    branch.push_back(stepAt(9));
+    EXPECT_FALSE(branch.sharesStorageWith(original));
+    EXPECT_EQ(original[2].stepIndex, 3);
+    EXPECT_EQ(branch[2].stepIndex, 9);
+    EXPECT_EQ(snapshot.size(), 2U);
+
     StepList cleared = snapshot;
     cleared.clear();
     EXPECT_TRUE(cleared.empty());
     EXPECT_EQ(snapshot.size(), 2U);
+    EXPECT_EQ(original.size(), 3U);
+}
+
+TEST(StepListTest, AppendsWhileCopiesAreHeldAreMadeInPlace) {
+    StepList owner;
+    std::vector<StepList> held;
+    std::vector<const StepUsage*> storages;
+    for (int64_t i = 0; i < 2000; ++i) {
+        held.push_back(owner);
+        owner.push_back(stepAt(i));
+        if (storages.empty() || storages.back() != owner.data()) storages.push_back(owner.data());
+    }
+    EXPECT_LT(storages.size(), 70U) << "new storage only when the room is used up, an eighth more each time";
+    for (size_t k = 0; k < held.size(); k += 97) {
+        ASSERT_EQ(held[k].size(), k);
+        for (size_t i = 0; i < k; ++i) ASSERT_EQ(held[k][i].stepIndex, static_cast<int64_t>(i));
+    }
+}
+
+TEST(StepListTest, CopiesAppendingAtOnceOnTwoThreadsEachKeepTheirOwn) {
+    for (int round = 0; round < 200; ++round) {
+        StepList base;
+        for (int64_t i = 0; i < 4; ++i) base.push_back(stepAt(i));  // with room to spare
+        StepList a = base;
+        StepList b = base;
+        std::thread other([&b] {
+            for (int64_t i = 0; i < 20; ++i) b.push_back(stepAt(200 + i));
+        });
+        for (int64_t i = 0; i < 20; ++i) a.push_back(stepAt(100 + i));
+        other.join();
+        ASSERT_EQ(a.size(), 24U);
+        ASSERT_EQ(b.size(), 24U);
+        ASSERT_EQ(base.size(), 4U);
+        for (size_t i = 4; i < 24; ++i) {
+            ASSERT_EQ(a[i].stepIndex, static_cast<int64_t>(96 + i));
+            ASSERT_EQ(b[i].stepIndex, static_cast<int64_t>(196 + i));
+        }
+        EXPECT_EQ(base.back().stepIndex, 3);
+    }
 }
 
 TEST(StepListTest, ErasingTheFrontLeavesSharingCopiesAlone) {
