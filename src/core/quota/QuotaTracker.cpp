@@ -110,74 +110,79 @@ void QuotaTracker::putIn(size_t place, Entry& entry, int sign) {
     }
 }
 
-// Makes the entry of the record at `place` afresh, for the instant of `anchors`.
+// Makes the entry of the record at `place` for the instant of `anchors`: afresh, or, when the
+// record's steps only grew (the scanner appends in place), by counting the new steps alone.
 void QuotaTracker::take(size_t place, const ConversationRecord& record, const QuotaCalculator::Anchors& anchors) {
     Entry& entry = entries_[place];
+    const FoldedSteps& folded = record.foldedSteps;
+    const bool appended = entry.known && entry.steps.sharesStorageWith(record.steps) &&
+                          entry.steps.size() < record.steps.size() && entry.foldedCount == folded.count &&
+                          entry.foldedActualTokens == folded.actualTokens &&
+                          entry.foldedNewestBits == bitsOf(folded.newestTimestamp) &&
+                          entry.foldedLastBits == bitsOf(folded.lastTimestamp);
     if (entry.known) putIn(place, entry, -1);
-    entry = Entry{};
-    entry.known = true;
+    size_t from = 0;
+    if (appended) {
+        from = entry.steps.size();
+    } else {
+        entry = Entry{};
+        entry.known = true;
+        entry.recentFrom = anchors.now - kRecentSpanSeconds;
+        // As the one-shot pass: folded steps first, then the kept ones in line order.
+        entry.totalActualTokens = folded.actualTokens;
+        entry.newestStep = folded.newestTimestamp.secondsSinceReferenceDate;
+        entry.foldedCount = folded.count;
+        entry.foldedActualTokens = folded.actualTokens;
+        entry.foldedNewestBits = bitsOf(folded.newestTimestamp);
+        entry.foldedLastBits = bitsOf(folded.lastTimestamp);
+        const StepList::Summary& kept = record.steps.summary();
+        if (kept.actualTokensExact && kept.latest < anchors.weekStart.secondsSinceReferenceDate) {
+            // Older than the week, all of them: only the record's own sums read them.
+            entry.totalActualTokens = saturatingAdd(entry.totalActualTokens, kept.actualTokens);
+            entry.newestStep = std::max(entry.newestStep, kept.latest);
+            from = record.steps.size();
+        }
+    }
     entry.steps = record.steps;
-    entry.foldedCount = record.foldedSteps.count;
-    entry.foldedActualTokens = record.foldedSteps.actualTokens;
-    entry.foldedNewestBits = bitsOf(record.foldedSteps.newestTimestamp);
-    entry.foldedLastBits = bitsOf(record.foldedSteps.lastTimestamp);
     entry.lastModifiedBits = bitsOf(record.lastModifiedAt);
     entry.hasSteps = record.hasSteps();
 
     const ActivitySeries& places = *dayPlaces_;
-    const Instant now = anchors.now;
-    const Instant recentFrom = now - kRecentSpanSeconds;
-    // As the one-shot pass: folded steps first, then the kept ones in line order.
-    int64_t total = record.foldedSteps.actualTokens;
-    double newest = record.foldedSteps.newestTimestamp.secondsSinceReferenceDate;
-    const StepList::Summary& kept = record.steps.summary();
-    if (kept.actualTokensExact && kept.latest < anchors.weekStart.secondsSinceReferenceDate) {
-        // Older than the week, all of them: only the record's own sums read them.
-        total = saturatingAdd(total, kept.actualTokens);
-        newest = std::max(newest, kept.latest);
-    } else {
-        EarlierShare& earlier = entry.earlier;
-        std::array<WideBucket, ActivitySeries::todayBucketCount> todayBuckets{};
-        std::array<WideBucket, ActivitySeries::weekBucketCount> weekBuckets{};
-        for (size_t i = 0; i < record.steps.size(); ++i) {
-            const StepUsage& step = record.steps[i];
-            const Instant t = step.timestamp;
-            const int64_t actual = saturatingAdd(step.inputTokens, step.outputTokens);
-            total = saturatingAdd(total, actual);
-            newest = std::max(newest, t.secondsSinceReferenceDate);
-            if (t >= recentFrom) {
-                entry.recent.push_back(static_cast<uint32_t>(i));
-                entry.exact = entry.exact && countsAreExact(step);
-            } else if (t >= anchors.weekStart) {
-                // Before the window for good: today's and the week's alone, as the one-shot pass
-                // counts it.
-                entry.exact = entry.exact && countsAreExact(step);
-                earlier.week.add(step);
-                const size_t day = places.weekIndexOf(t);
-                if (day < weekBuckets.size()) {
-                    weekBuckets[day].actualTokens += actual;
-                    weekBuckets[day].stepCount += 1;
-                }
-                if (t >= anchors.todayStart) {
-                    earlier.today.add(step);
-                    const size_t hour = places.todayIndexOf(t);
-                    todayBuckets[hour].actualTokens += actual;
-                    todayBuckets[hour].stepCount += 1;
-                }
+    EarlierShare& earlier = entry.earlier;
+    const auto addTo = [](std::vector<std::pair<uint8_t, WideBucket>>& buckets, size_t index, int64_t actual) {
+        auto found = std::find_if(buckets.begin(), buckets.end(), [&](const auto& b) { return b.first == index; });
+        if (found == buckets.end()) found = buckets.insert(buckets.end(), {static_cast<uint8_t>(index), WideBucket{}});
+        found->second.actualTokens += actual;
+        found->second.stepCount += 1;
+    };
+    for (size_t i = from; i < record.steps.size(); ++i) {
+        const StepUsage& step = record.steps[i];
+        const Instant t = step.timestamp;
+        const int64_t actual = saturatingAdd(step.inputTokens, step.outputTokens);
+        entry.totalActualTokens = saturatingAdd(entry.totalActualTokens, actual);
+        entry.newestStep = std::max(entry.newestStep, t.secondsSinceReferenceDate);
+        if (t >= entry.recentFrom) {
+            entry.recent.push_back(static_cast<uint32_t>(i));
+            entry.exact = entry.exact && countsAreExact(step);
+        } else if (t >= anchors.weekStart) {
+            // Before the window for good: today's and the week's alone, as the one-shot pass
+            // counts it.
+            entry.exact = entry.exact && countsAreExact(step);
+            earlier.week.add(step);
+            const size_t day = places.weekIndexOf(t);
+            if (day < ActivitySeries::weekBucketCount) addTo(earlier.weekBuckets, day, actual);
+            if (t >= anchors.todayStart) {
+                earlier.today.add(step);
+                addTo(earlier.todayBuckets, places.todayIndexOf(t), actual);
             }
         }
-        for (size_t i = 0; i < todayBuckets.size(); ++i) {
-            if (todayBuckets[i].stepCount != 0) earlier.todayBuckets.emplace_back(i, todayBuckets[i]);
-        }
-        for (size_t i = 0; i < weekBuckets.size(); ++i) {
-            if (weekBuckets[i].stepCount != 0) earlier.weekBuckets.emplace_back(i, weekBuckets[i]);
-        }
     }
-    entry.totalActualTokens = total;
     entry.lastActiveAt = record.lastModifiedAt;
     // Only a strictly later step replaces the modification instant.
-    if (newest > entry.lastActiveAt.secondsSinceReferenceDate) entry.lastActiveAt = Instant{newest};
-    if (!entry.recent.empty()) entry.refreshAt = now.secondsSinceReferenceDate + kRefreshSeconds;
+    if (entry.newestStep > entry.lastActiveAt.secondsSinceReferenceDate) entry.lastActiveAt = Instant{entry.newestStep};
+    if (!entry.recent.empty() && entry.refreshAt == std::numeric_limits<double>::infinity()) {
+        entry.refreshAt = anchors.now.secondsSinceReferenceDate + kRefreshSeconds;
+    }
     putIn(place, entry, 1);
 }
 

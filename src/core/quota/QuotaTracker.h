@@ -81,6 +81,10 @@ private:
 
         bool hasSteps = false;
         bool exact = true;  // no token count that is summed is negative
+        // Steps from this instant on are counted afresh on every call; the older ones are in
+        // `earlier`.
+        Instant recentFrom;
+        double newestStep = 0;  // the latest step instant, as the one-shot pass takes it
         Instant lastActiveAt;
         int64_t totalActualTokens = 0;
         EarlierShare earlier;
