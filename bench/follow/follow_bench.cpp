@@ -7,7 +7,7 @@
 // Phases, after the launch scan and a settling time:
 //   idle:   nothing changes for --seconds: this process's CPU time (all threads, from
 //           getrusage) and its resident memory;
-//   append: a child process appends one line every 1/--rate s to one transcript for --seconds;
+//   append: a writer process appends one line every 1/--rate s to one transcript for --seconds;
 //           this process's CPU time per line, beyond the idle phase's rate, and for each line the
 //           time from its write to the first published snapshot that counts its tokens;
 //   floor:  the same lines appended one at a time to a transcript alone in a data directory of
@@ -18,7 +18,7 @@
 // usage: follow_bench --brain DIR --conversation NAME [--seconds S] [--rate R] [--settle S]
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,18 @@ std::string line(int index) {
     return text + "\"}\n";
 }
 
+// Each thread's time on the CPU so far, in nanoseconds, by thread id (the scheduler's own count,
+// finer than the clock ticks of getrusage).
+std::map<int, double> threadRunNanoseconds() {
+    std::map<int, double> run;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "schedstat");
+        double nanoseconds = 0;
+        if (stat >> nanoseconds) run[std::atoi(task.path().filename().c_str())] = nanoseconds;
+    }
+    return run;
+}
+
 // Runs the event loop for that long: the store's timers, watch and executors' answers all come
 // through it.
 void runFor(double seconds) {
@@ -157,7 +170,34 @@ Options parse(int argc, char** argv) {
 
 }  // namespace
 
+// The writer: appends `count` lines to `path` at `rate` a second from the monotonic instant
+// `start` on, then writes the instant each was written to `times`.
+int writeLines(const char* path, int count, double rate, double start, const char* times) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) lines.push_back(line(i));
+    std::vector<double> writtenAt(static_cast<size_t>(count), -1);
+    const int out = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (out < 0) return 1;
+    for (int i = 0; i < count; ++i) {
+        const double at = start + i / rate;
+        const timespec due{static_cast<time_t>(at),
+                           static_cast<long>((at - static_cast<double>(static_cast<time_t>(at))) * 1e9)};
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) != 0) {
+        }
+        const std::string& text = lines[static_cast<size_t>(i)];
+        if (::write(out, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return 1;
+        writtenAt[static_cast<size_t>(i)] = monotonicSeconds();
+    }
+    ::close(out);
+    std::ofstream file(times, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(writtenAt.data()), static_cast<std::streamsize>(count * sizeof(double)));
+    return file ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 7 && std::string(argv[1]) == "--write") {
+        return writeLines(argv[2], std::atoi(argv[3]), std::atof(argv[4]), std::atof(argv[5]), argv[6]);
+    }
     const Options options = parse(argc, argv);
     QGuiApplication application(argc, argv);
 
@@ -255,18 +295,25 @@ int main(int argc, char** argv) {
     std::printf("idle_rss_mib %.1f\n", static_cast<double>(statusKiB("VmRSS")) / 1024);
     std::printf("peak_rss_mib %.1f\n", static_cast<double>(statusKiB("VmHWM")) / 1024);
 
-    // Append: the lines are made before the writer starts, which then only sleeps and writes.
+    // Append: a writer process of its own (this program again, started before the phase so that
+    // starting it is not counted; a forked copy would make every page this process then writes a
+    // copy-on-write fault) appends from a set instant on and says when it wrote each line.
     const int count = static_cast<int>(options.seconds * options.rate);
-    std::vector<std::string> lines;
-    for (int i = 0; i < count; ++i) lines.push_back(line(i));
     const auto transcript = options.brain / options.conversation / ".system_generated" / "logs" / "transcript.jsonl";
-    const int out = ::open(transcript.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (out < 0) {
-        std::perror(transcript.c_str());
+    const auto timesFile =
+        std::filesystem::temp_directory_path() / ("halvorn-follow-times-" + std::to_string(::getpid()));
+    const double startAt = monotonicSeconds() + 0.5;
+    const std::string countText = std::to_string(count);
+    const std::string rateText = std::to_string(options.rate);
+    const std::string startText = std::to_string(startAt);
+    const char* writerArguments[] = {"halvorn_follow_bench", "--write",         transcript.c_str(), countText.c_str(),
+                                     rateText.c_str(),       startText.c_str(), timesFile.c_str(),  nullptr};
+    pid_t writer = 0;
+    if (::posix_spawn(&writer, "/proc/self/exe", nullptr, nullptr, const_cast<char* const*>(writerArguments),
+                      environ) != 0) {
+        std::perror("posix_spawn");
         return 1;
     }
-    auto* writtenAt = static_cast<double*>(::mmap(nullptr, sizeof(double) * static_cast<size_t>(count),
-                                                  PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     const int64_t baseTokens = store.snapshot().totals5h.outputTokens;
     std::vector<double> seenAt(static_cast<size_t>(count), -1);
     QObject::connect(&store, &AppStateStore::snapshotChanged, [&] {
@@ -277,32 +324,37 @@ int main(int argc, char** argv) {
             if (seenAt[static_cast<size_t>(i)] < 0) seenAt[static_cast<size_t>(i)] = now;
         }
     });
+    runFor(startAt - monotonicSeconds());
+    const std::map<int, double> runBefore = threadRunNanoseconds();
     cpu = processCpuSeconds();
     wall = monotonicSeconds();
     scanCpu = fullScanCpu->load();
     scans = fullScans->load();
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        timespec start{};
-        ::clock_gettime(CLOCK_MONOTONIC, &start);
-        for (int i = 0; i < count; ++i) {
-            const double at =
-                static_cast<double>(start.tv_sec) + static_cast<double>(start.tv_nsec) * 1e-9 + i / options.rate;
-            const timespec due{static_cast<time_t>(at),
-                               static_cast<long>((at - static_cast<double>(static_cast<time_t>(at))) * 1e9)};
-            while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) != 0) {
-            }
-            if (::write(out, lines[static_cast<size_t>(i)].data(), lines[static_cast<size_t>(i)].size()) < 0)
-                ::_exit(1);
-            writtenAt[i] = monotonicSeconds();
-        }
-        ::_exit(0);
-    }
-    ::close(out);
     // The writer's schedule, then the last line's refresh; the loop is not woken to look for it.
     runFor(count / options.rate + 1.5);
-    ::waitpid(writer, nullptr, 0);
     const double appendCpu = processCpuSeconds() - cpu;
+    int writerStatus = 0;
+    ::waitpid(writer, &writerStatus, 0);
+    std::vector<double> writtenAt(static_cast<size_t>(count), -1);
+    {
+        std::ifstream times(timesFile, std::ios::binary);
+        times.read(reinterpret_cast<char*>(writtenAt.data()), static_cast<std::streamsize>(count * sizeof(double)));
+    }
+    std::filesystem::remove(timesFile);
+    if (!WIFEXITED(writerStatus) || WEXITSTATUS(writerStatus) != 0) {
+        std::fprintf(stderr, "the writer failed\n");
+        return 1;
+    }
+    // Where the appends' time went, thread by thread (the main thread's id is the process's).
+    for (const auto& [thread, nanoseconds] : threadRunNanoseconds()) {
+        const auto before = runBefore.find(thread);
+        const double spent = nanoseconds - (before == runBefore.end() ? 0 : before->second);
+        if (spent > 0) {
+            std::printf("thread_%s_cpu_per_line_us %.1f\n",
+                        thread == ::getpid() ? "main" : std::to_string(thread).c_str(),
+                        1e-3 * spent / (options.seconds * options.rate));
+        }
+    }
     const double appendWall = monotonicSeconds() - wall;
     const double appendScanCpu = fullScanCpu->load() - scanCpu;
     const int appendScans = fullScans->load() - scans;
@@ -312,7 +364,7 @@ int main(int argc, char** argv) {
         if (seenAt[static_cast<size_t>(i)] < 0) {
             ++missing;
         } else {
-            latencies.push_back(seenAt[static_cast<size_t>(i)] - writtenAt[i]);
+            latencies.push_back(seenAt[static_cast<size_t>(i)] - writtenAt[static_cast<size_t>(i)]);
         }
     }
     // Where a pass goes: the rescan (above), and the figures, once with every record counted
@@ -370,6 +422,8 @@ int main(int argc, char** argv) {
     std::printf("latency_max_s %.3f\n", percentile(latencies, 1.0));
 
     // Floor: the same lines, each read alone as soon as it is written.
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) lines.push_back(line(i));
     const auto alone = std::filesystem::temp_directory_path() / ("halvorn-follow-floor-" + std::to_string(::getpid()));
     const auto aloneLogs = alone / "c" / ".system_generated" / "logs";
     std::filesystem::create_directories(aloneLogs);
