@@ -65,7 +65,11 @@ TEST_F(X11StoreTest, ListsFrontmostFirstThenMostRecentlyActivatedAndDropsQuitApp
     ASSERT_TRUE(workspace->activate(beta));
     ASSERT_TRUE(testing::waitUntil([&] { return workspace->frontmostProcessIdentifier() == beta; }));
     makeStore(std::move(workspace));
-    ASSERT_EQ(order(), (std::vector<int32_t>{beta, alpha, gamma}));
+    // The window manager may still be settling the focus it gave the clients as they mapped: the
+    // list follows its notifications there.
+    ASSERT_TRUE(testing::waitUntil([&] {
+        return order() == std::vector<int32_t>{beta, alpha, gamma};
+    })) << ::testing::PrintToString(order());
     EXPECT_TRUE(item(beta)->isActive);
     EXPECT_EQ(item(alpha)->name, "HalvornAlpha");
     EXPECT_EQ(item(alpha)->bundleID, "HalvornAlpha");
