@@ -251,8 +251,21 @@ void AppStateStore::scheduleDebouncedRefresh() {
     };
     const bool firstOfBurst = !debounceTask_ && !debounceLimitTask_;
     debounceTask_ = parts_.scheduler->after(kDebounce, quietEnough);
-    if (!debounceLimitTask_) debounceLimitTask_ = parts_.scheduler->after(kDebounceLimit, fire);
+    if (!debounceLimitTask_) debounceLimitTask_ = parts_.scheduler->after(kDebounceLimit, [this] { followWrites(); });
     if (firstOfBurst && directorySource_) directorySource_->hold();
+}
+
+// At the limit a burst has gone on past its debounce: a transcript is being written without pause.
+// Its changes are then taken at the limit's pace, the watch held in between, until a round finds
+// none: one wake-up a round instead of the first change's, the debounce's and the limit's.
+void AppStateStore::followWrites() {
+    debounceTask_.reset();
+    debounceLimitTask_.reset();
+    const bool heard = drainHeldChanges();
+    if (!heard && pendingChanges_.empty()) return;  // the writes stopped: the watch stays released
+    refreshChanges();
+    if (directorySource_) directorySource_->hold();
+    debounceLimitTask_ = parts_.scheduler->after(kDebounceLimit, [this] { followWrites(); });
 }
 
 bool AppStateStore::drainHeldChanges() {

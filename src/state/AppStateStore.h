@@ -141,6 +141,7 @@ private:
     bool watchFollowsEveryTranscript() const;
     void noteWatchCoverage();
     void scheduleDebouncedRefresh();
+    void followWrites();
     bool drainHeldChanges();  // whether the held watch had changes
     void refreshChanges();
     void scanFinished(RecordChanges records, const std::function<void()>& done);
@@ -163,7 +164,8 @@ private:
 
     std::unique_ptr<DirectoryWatch> directorySource_;
     std::unique_ptr<ScheduledCall> debounceTask_;
-    std::unique_ptr<ScheduledCall> debounceLimitTask_;  // the latest a burst's refresh may come
+    // The latest a burst's refresh may come, and the next round while writes go on without pause.
+    std::unique_ptr<ScheduledCall> debounceLimitTask_;
     std::unique_ptr<ScheduledCall> timerTask_;
     bool isMonitoringActive_ = false;
     uint64_t loopGeneration_ = 0;                   // bumped on every stop, so an old loop pass ends itself

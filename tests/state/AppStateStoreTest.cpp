@@ -166,7 +166,8 @@ TEST_F(StoreTest, DirectoryEventsAreDebounced) {
 }
 
 // A watch that can hold is held from a burst's first change to its refresh: the writes in between
-// wait in it, and the refresh comes at the debounce when none came, at the limit when some did.
+// wait in it, and the refresh comes at the debounce when none came, at the limit when some did
+// (and the next round then looks again).
 TEST_F(StoreTest, AHeldWatchKeepsABurstsWritesForItsRefresh) {
     directory->canHold = true;
     store->startMonitoring();
@@ -187,9 +188,37 @@ TEST_F(StoreTest, AHeldWatchKeepsABurstsWritesForItsRefresh) {
     EXPECT_EQ(scans, 1);
     advance(1ms);
     EXPECT_EQ(scans, 2) << "at the limit, 0.7 s after the burst's first change";
-    EXPECT_FALSE(directory->anyHeld());
+    EXPECT_TRUE(directory->anyHeld()) << "held for one more round, as writes may go on";
+    advance(700ms);
+    EXPECT_FALSE(directory->anyHeld()) << "nothing came: released";
     advance(2000ms);
     EXPECT_EQ(scans, 2) << "what waited was taken by that refresh";
+}
+
+// Writes without pause are taken at the limit's pace, the watch held in between, until a round
+// finds none.
+TEST_F(StoreTest, WritesWithoutPauseAreTakenRoundByRoundWhileTheyGoOn) {
+    directory->canHold = true;
+    store->startMonitoring();
+    std::vector<int> scansAt;  // ms after the first write
+    for (int at = 0; at < 3000; at += 100) {
+        if (at % 200 == 0) directory->fire();
+        advance(100ms);
+        if (scans > static_cast<int>(scansAt.size())) scansAt.push_back(at + 100);
+        if (at > 700) {
+            EXPECT_TRUE(directory->anyHeld()) << at;
+        }
+    }
+    EXPECT_EQ(scansAt, (std::vector<int>{700, 1400, 2100, 2800})) << "a round every 0.7 s";
+    advance(700ms);
+    EXPECT_EQ(scans, 5) << "the last writes' round";
+    EXPECT_TRUE(directory->anyHeld());
+    advance(700ms);
+    EXPECT_EQ(scans, 5) << "a round with nothing ends it";
+    EXPECT_FALSE(directory->anyHeld());
+    directory->fire();
+    advance(450ms);
+    EXPECT_EQ(scans, 6) << "a lone change afterwards: at the debounce again";
 }
 
 TEST_F(StoreTest, StoppingCancelsAPendingDebouncedRefresh) {
