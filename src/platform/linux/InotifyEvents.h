@@ -12,7 +12,8 @@ namespace halvorn {
 // `handle`, until none is left.
 template <typename Handle>
 void readInotifyEvents(int fd, Handle&& handle) {
-    alignas(inotify_event) char buffer[64 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    constexpr size_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
+    alignas(inotify_event) char buffer[64 * kLargestEvent];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
@@ -22,6 +23,9 @@ void readInotifyEvents(int fd, Handle&& handle) {
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             handle(*event);
         }
+        // A read fills the buffer with as many whole events as wait: room left for the largest
+        // one means none was left at that instant (a later one makes the descriptor readable).
+        if (sizeof buffer - static_cast<size_t>(n) >= kLargestEvent) return;
     }
 }
 
