@@ -445,7 +445,8 @@ int main(int argc, char** argv) {
     const double floorPerLine = floorCpu / count;
 
     const double linesPerPass = static_cast<double>(count) / std::max(1, rescans->load());
-    const double passOverhead = 3 * wakeCpu + handOverCpu;
+    // While the writes go on, a round is one timer wake-up and the hand-over to the scanner and back.
+    const double passOverhead = wakeCpu + handOverCpu;
     std::printf("wake_cpu_us %.1f\n", 1e6 * wakeCpu);
     std::printf("handover_cpu_us %.1f\n", 1e6 * handOverCpu);
     std::printf("lines_per_pass %.2f\n", linesPerPass);
