@@ -6,6 +6,7 @@
 
 #include "QuotaCalculator.h"
 #include "QuotaPass.h"
+#include "RecentConversations.h"
 
 namespace halvorn {
 
@@ -32,12 +33,6 @@ bool countsAreExact(const StepUsage& step) {
     return step.inputTokens >= 0 && step.cacheReadTokens >= 0 && step.outputTokens >= 0;
 }
 
-// Not-a-number orders as the earliest instant, as in the recent list.
-double recency(Instant instant) {
-    const double t = instant.secondsSinceReferenceDate;
-    return std::isnan(t) ? -std::numeric_limits<double>::infinity() : t;
-}
-
 }  // namespace
 
 void QuotaTracker::WideTotals::add(const StepUsage& step) {
@@ -58,15 +53,17 @@ void QuotaTracker::recordsChanged(const std::vector<size_t>& places) {
     changed_.insert(changed_.end(), places.begin(), places.end());
 }
 
+bool QuotaTracker::sameFolded(const Entry& entry, const FoldedSteps& folded) {
+    return entry.foldedCount == folded.count && entry.foldedActualTokens == folded.actualTokens &&
+           entry.foldedNewestBits == bitsOf(folded.newestTimestamp) &&
+           entry.foldedLastBits == bitsOf(folded.lastTimestamp);
+}
+
 bool QuotaTracker::madeFrom(const Entry& entry, const ConversationRecord& record) {
     const bool sameSteps =
         entry.steps.empty() ? record.steps.empty()
                             : entry.steps.sharesStorageWith(record.steps) && entry.steps.size() == record.steps.size();
-    const FoldedSteps& folded = record.foldedSteps;
-    return entry.known && sameSteps && entry.foldedCount == folded.count &&
-           entry.foldedActualTokens == folded.actualTokens &&
-           entry.foldedNewestBits == bitsOf(folded.newestTimestamp) &&
-           entry.foldedLastBits == bitsOf(folded.lastTimestamp) &&
+    return entry.known && sameSteps && sameFolded(entry, record.foldedSteps) &&
            entry.lastModifiedBits == bitsOf(record.lastModifiedAt);
 }
 
@@ -98,7 +95,7 @@ void QuotaTracker::putIn(size_t place, Entry& entry, int sign) {
         weekBuckets_[index].actualTokens += sign * bucket.actualTokens;
         weekBuckets_[index].stepCount += sign * bucket.stepCount;
     }
-    const std::pair key{-recency(entry.lastActiveAt), place};
+    const std::pair key{-recencyOf(entry.lastActiveAt), place};
     if (sign > 0) {
         if (!entry.exact) ++inexact_;
         if (entry.hasSteps) byRecency_.insert(key);
@@ -116,10 +113,7 @@ void QuotaTracker::take(size_t place, const ConversationRecord& record, const Qu
     Entry& entry = entries_[place];
     const FoldedSteps& folded = record.foldedSteps;
     const bool appended = entry.known && entry.steps.sharesStorageWith(record.steps) &&
-                          entry.steps.size() < record.steps.size() && entry.foldedCount == folded.count &&
-                          entry.foldedActualTokens == folded.actualTokens &&
-                          entry.foldedNewestBits == bitsOf(folded.newestTimestamp) &&
-                          entry.foldedLastBits == bitsOf(folded.lastTimestamp);
+                          entry.steps.size() < record.steps.size() && sameFolded(entry, folded);
     if (entry.known) putIn(place, entry, -1);
     size_t from = 0;
     if (appended) {

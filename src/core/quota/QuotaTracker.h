@@ -92,6 +92,7 @@ private:
         double refreshAt = std::numeric_limits<double>::infinity();
     };
 
+    static bool sameFolded(const Entry& entry, const FoldedSteps& folded);
     static bool madeFrom(const Entry& entry, const ConversationRecord& record);
     void startDay(Instant todayStart, Instant weekStart);
     void take(size_t place, const ConversationRecord& record, const QuotaCalculator::Anchors& anchors);

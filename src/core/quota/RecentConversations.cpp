@@ -1,20 +1,8 @@
 #include "RecentConversations.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace halvorn {
-
-namespace {
-
-// Not-a-number orders as the earliest instant, so the ordering stays a strict weak one.
-double recency(const ConversationTally& tally) {
-    const double t = tally.lastActiveAt.secondsSinceReferenceDate;
-    return std::isnan(t) ? -std::numeric_limits<double>::infinity() : t;
-}
-
-}  // namespace
 
 std::vector<ConversationSummary> recentConversations(std::vector<ConversationTally> tallies,
                                                      const std::vector<ConversationRecord>& records,
@@ -24,8 +12,8 @@ std::vector<ConversationSummary> recentConversations(std::vector<ConversationTal
     const size_t listed = std::min(tallies.size(), recentConversationLimit);
     std::partial_sort(tallies.begin(), tallies.begin() + static_cast<std::ptrdiff_t>(listed), tallies.end(),
                       [](const ConversationTally& a, const ConversationTally& b) {
-                          const double ra = recency(a);
-                          const double rb = recency(b);
+                          const double ra = recencyOf(a.lastActiveAt);
+                          const double rb = recencyOf(b.lastActiveAt);
                           return ra != rb ? ra > rb : a.recordIndex < b.recordIndex;
                       });
 

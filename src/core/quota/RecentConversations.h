@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "model/ConversationRecord.h"
@@ -27,5 +29,12 @@ std::vector<ConversationSummary> recentConversations(std::vector<ConversationTal
                                                      int64_t windowActualTokens);
 
 inline constexpr size_t recentConversationLimit = 4;
+
+// The key the recent list orders by, latest first. Not-a-number orders as the earliest instant, so
+// the ordering stays a strict weak one; every list of recent conversations must use this one rule.
+inline double recencyOf(Instant instant) {
+    const double t = instant.secondsSinceReferenceDate;
+    return std::isnan(t) ? -std::numeric_limits<double>::infinity() : t;
+}
 
 }  // namespace halvorn
