@@ -41,6 +41,12 @@ public:
     // keeps delivering.
     virtual void hold() {}
     virtual void release() {}
+    // Delivers what waited, from inside the call, and holds on (or starts holding): a receiver
+    // that takes changes round by round need not let go of the watch in between.
+    virtual void takeHeld() {
+        release();
+        hold();
+    }
 };
 
 // Watches the data directory for conversations being added, removed or renamed, and, where the

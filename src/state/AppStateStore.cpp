@@ -68,8 +68,8 @@ AppStateStore::~AppStateStore() { stopMonitoring(); }
 
 // --- observable state ------------------------------------------------------------------------
 
-void AppStateStore::setSnapshot(const QuotaSnapshot& value) {
-    if (assignIfChanged(snapshot_, value)) emit snapshotChanged();
+void AppStateStore::setSnapshot(QuotaSnapshot value) {
+    if (assignIfChanged(snapshot_, std::move(value))) emit snapshotChanged();
 }
 
 void AppStateStore::setSystemMetrics(const SystemMetrics& value) {
@@ -237,17 +237,13 @@ void AppStateStore::scheduleDebouncedRefresh() {
     auto fire = [this] {
         debounceTask_.reset();
         debounceLimitTask_.reset();
-        drainHeldChanges();
+        drainHeldChanges(HoldOn::no);
         refreshChanges();
     };
     auto quietEnough = [this, fire] {
         debounceTask_.reset();
         // The limit is still pending here: when it fires first it cancels this call.
-        if (drainHeldChanges()) {
-            if (directorySource_) directorySource_->hold();
-            return;
-        }
-        fire();
+        if (!drainHeldChanges(HoldOn::yes)) fire();
     };
     const bool firstOfBurst = !debounceTask_ && !debounceLimitTask_;
     debounceTask_ = parts_.scheduler->after(kDebounce, quietEnough);
@@ -261,18 +257,26 @@ void AppStateStore::scheduleDebouncedRefresh() {
 void AppStateStore::followWrites() {
     debounceTask_.reset();
     debounceLimitTask_.reset();
-    const bool heard = drainHeldChanges();
-    if (!heard && pendingChanges_.empty()) return;  // the writes stopped: the watch stays released
+    const bool heard = drainHeldChanges(HoldOn::yes);
+    if (!heard && pendingChanges_.empty()) {
+        // The writes stopped: the watch is released, and a change that came meanwhile starts a
+        // burst of its own.
+        if (drainHeldChanges(HoldOn::no)) scheduleDebouncedRefresh();
+        return;
+    }
     refreshChanges();
-    if (directorySource_) directorySource_->hold();
     debounceLimitTask_ = parts_.scheduler->after(kDebounceLimit, [this] { followWrites(); });
 }
 
-bool AppStateStore::drainHeldChanges() {
+bool AppStateStore::drainHeldChanges(HoldOn holdOn) {
     heardWhileHeld_ = false;
     if (!directorySource_) return false;
     drainingWatch_ = true;
-    directorySource_->release();
+    if (holdOn == HoldOn::yes) {
+        directorySource_->takeHeld();
+    } else {
+        directorySource_->release();
+    }
     drainingWatch_ = false;
     return heardWhileHeld_;
 }
@@ -356,7 +360,7 @@ void AppStateStore::scanFinished(RecordChanges records, const std::function<void
 void AppStateStore::recomputeFromCache(Instant now, bool force) {
     QuotaSnapshot candidate = quota_.snapshot(lastRecords_, settings(), now);
     if (!force && !shouldCommitSnapshot(candidate, snapshot_, now, lastSnapshotCommitAt_)) return;
-    setSnapshot(candidate);
+    setSnapshot(std::move(candidate));
     lastSnapshotCommitAt_ = now;
     notifyRenderStateChanged();
 }

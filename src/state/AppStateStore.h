@@ -128,7 +128,7 @@ private:
     void settingsAssigned();
     void notifyRenderStateChanged();
 
-    void setSnapshot(const QuotaSnapshot& value);
+    void setSnapshot(QuotaSnapshot value);
     void setSystemMetrics(const SystemMetrics& value);
     void setLastRecords(std::vector<ConversationRecord> value);
     void setLastUpdatedAt(std::optional<Instant> value);
@@ -142,7 +142,8 @@ private:
     void noteWatchCoverage();
     void scheduleDebouncedRefresh();
     void followWrites();
-    bool drainHeldChanges();  // whether the held watch had changes
+    enum class HoldOn { no, yes };
+    bool drainHeldChanges(HoldOn holdOn);  // whether the held watch had changes
     void refreshChanges();
     void scanFinished(RecordChanges records, const std::function<void()>& done);
     void paceSafetyScans(double scanSeconds);

@@ -213,6 +213,7 @@ TEST_F(StoreTest, WritesWithoutPauseAreTakenRoundByRoundWhileTheyGoOn) {
     advance(700ms);
     EXPECT_EQ(scans, 5) << "the last writes' round";
     EXPECT_TRUE(directory->anyHeld());
+    EXPECT_EQ(directory->releases(), 0) << "taken from the held watch, never let go in between";
     advance(700ms);
     EXPECT_EQ(scans, 5) << "a round with nothing ends it";
     EXPECT_FALSE(directory->anyHeld());

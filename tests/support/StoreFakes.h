@@ -125,6 +125,11 @@ public:
     bool anyHeld() const {
         return std::any_of(watches.begin(), watches.end(), [](const auto& w) { return w->live && w->held; });
     }
+    int releases() const {
+        int sum = 0;
+        for (const auto& w : watches) sum += w->releases;
+        return sum;
+    }
     bool directoryExists = true;
     bool canHold = false;
     std::shared_ptr<DirectoryWatch::Coverage> coverage =
@@ -135,6 +140,7 @@ private:
         bool live = true;
         bool canHold = false;
         bool held = false;
+        int releases = 0;  // of a held watch
         std::vector<DirectoryChange> waiting;
         std::function<void(const DirectoryChange&)> onChange;
     };
@@ -145,7 +151,15 @@ private:
         Coverage coverage() const override { return *shared; }
         void hold() override { state->held = state->canHold; }
         void release() override {
+            if (state->held) ++state->releases;
             state->held = false;
+            deliver();
+        }
+        void takeHeld() override {
+            hold();
+            deliver();
+        }
+        void deliver() {
             std::vector<DirectoryChange> waiting;
             waiting.swap(state->waiting);
             for (const DirectoryChange& change : waiting) state->onChange(change);

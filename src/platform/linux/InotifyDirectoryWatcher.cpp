@@ -82,6 +82,11 @@ public:
         }
         readEvents();
     }
+    // Held all along, the descriptor stays out of the loop's set: a read and no other call.
+    void takeHeld() override {
+        hold();
+        readEvents();
+    }
 
 private:
     enum class Level { conversation, systemFolder, logs };

@@ -130,6 +130,17 @@ TEST_F(InotifyWatcherTest, AHeldWatchHandsOverWhatWaitedWhenReleased) {
     EXPECT_TRUE(awaitAndForget(transcriptOf("c2"))) << "delivery goes on, and the new folder is followed";
     watch->release();  // not held: nothing to hand over
     EXPECT_TRUE(heard.empty());
+
+    watch->hold();
+    append("c1", "line 4\n");
+    watch->takeHeld();
+    EXPECT_EQ(heard, std::vector<DirectoryChange>{transcriptOf("c1")}) << "taken from inside the call";
+    heard.clear();
+    append("c2", "second\n");
+    QTest::qWait(200);
+    EXPECT_TRUE(heard.empty()) << "still held after the take";
+    watch->release();
+    EXPECT_EQ(heard, std::vector<DirectoryChange>{transcriptOf("c2")});
 }
 
 TEST_F(InotifyWatcherTest, FollowsANewConversationDownToItsTranscript) {
