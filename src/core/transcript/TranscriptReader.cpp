@@ -55,9 +55,12 @@ void TranscriptReader::readIncrementalBytes(int fd, CachedTranscript& state, Tra
     bool detached = false;
     bool detachedHasMarker = false;
 
-    for (;;) {
+    // A read shorter than asked met the end of the file: what is written after it is read on a
+    // later scan, as the file's size (or a watch) will tell.
+    for (bool more = true; more;) {
         const ssize_t n = readAt(fd, buffer + held, chunkBytes_, readOffset);
         if (n <= 0) break;  // the end, or a failure: what was consumed so far stays consumed
+        more = static_cast<size_t>(n) == chunkBytes_;
         bytesRead_ += static_cast<uint64_t>(n);
         readOffset += static_cast<uint64_t>(n);
         held += static_cast<size_t>(n);

@@ -212,25 +212,55 @@ RecordChanges TranscriptScanner::scanChanged(const TranscriptChanges& changes, I
 }
 
 bool TranscriptScanner::rescanInPlace(const std::vector<CacheNode*>& changed, RecordChanges& result) {
-    const Directory directory(brainDirectory_);
-    if (!directory.get()) return false;
-    const int directoryFd = ::dirfd(directory.get());
-    // Every one asked first, so that nothing is touched when one is gone.
+    const int directoryFd = directoryForRescans();
+    if (directoryFd < 0) return false;
+    // Every one asked first, so that nothing is touched when one is gone. A named transcript has
+    // most likely grown, so it is opened at once: its size then comes from what will be read.
     std::vector<struct stat> found(changed.size());
+    std::vector<FileDescriptor> files(changed.size());
     std::string relativePath;
     for (size_t i = 0; i < changed.size(); ++i) {
         relativePath.assign(changed[i]->first).append(kTranscriptInConversation);
+        files[i] = opener_->openForReading(directoryFd, relativePath.c_str());
+        if (files[i].valid() && ::fstat(files[i].get(), &found[i]) == 0 && S_ISREG(found[i].st_mode)) continue;
+        // Not opened, or not a file to read: asked by name, as a full scan asks.
+        files[i] = FileDescriptor();
         if (::fstatat(directoryFd, relativePath.c_str(), &found[i], 0) != 0) return false;
     }
     pending_.clear();
     result.records.reserve(changed.size());
     for (size_t i = 0; i < changed.size(); ++i) {
         relativePath.assign(changed[i]->first).append(kTranscriptInConversation);
+        const size_t pendingBefore = pending_.size();
         update(changed[i]->second, found[i], false, relativePath, result.records);
+        if (pending_.size() > pendingBefore) pending_.back().file = std::move(files[i]);
         result.places.push_back(changed[i]->second.place);
     }
     readPending(directoryFd, result.records);
     return true;
+}
+
+// Rescans in place follow one another while a transcript is being written, so the data directory
+// stays open between them. A look at its path makes sure it is still the directory found there;
+// the open descriptor keeps its inode from going to another one meanwhile.
+int TranscriptScanner::directoryForRescans() {
+    struct stat atPath {};
+    if (::stat(brainDirectory_.c_str(), &atPath) != 0) {
+        rescanDirectory_ = FileDescriptor();
+        return -1;
+    }
+    if (rescanDirectory_.valid() && atPath.st_dev == rescanDirectoryDevice_ && atPath.st_ino == rescanDirectoryInode_) {
+        return rescanDirectory_.get();
+    }
+    rescanDirectory_ = FileDescriptor(::open(brainDirectory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat opened {};
+    if (!rescanDirectory_.valid() || ::fstat(rescanDirectory_.get(), &opened) != 0) {
+        rescanDirectory_ = FileDescriptor();
+        return -1;
+    }
+    rescanDirectoryDevice_ = opened.st_dev;
+    rescanDirectoryInode_ = opened.st_ino;
+    return rescanDirectory_.get();
 }
 
 std::vector<ConversationRecord> TranscriptScanner::rescanListing(bool relist) {
@@ -295,6 +325,7 @@ void TranscriptScanner::keepUnchanged(CacheNode& node, std::vector<ConversationR
 }
 
 void TranscriptScanner::forgetAll() {
+    rescanDirectory_ = FileDescriptor();
     pending_.clear();
     newOnes_.clear();
     cache_.clear();
@@ -369,7 +400,7 @@ void TranscriptScanner::update(Entry& entry, const struct stat& info, bool inser
     state.lastModifiedAt = modified;
     if (state.lastByteOffset < size) {
         // Read once the listing is done, possibly on another thread; the record waits for it.
-        pending_.push_back(PendingRead{&entry, relativePath, results.size(), size - state.lastByteOffset});
+        pending_.push_back(PendingRead{&entry, relativePath, results.size(), size - state.lastByteOffset, {}});
         results.emplace_back();
         return;
     }
@@ -401,7 +432,8 @@ void TranscriptScanner::readPending(int directoryFd, std::vector<ConversationRec
     const size_t workers = std::min(parallelism_.workers, pending_.size());
     if (workers <= 1 || (bytes < parallelism_.minimumBytes && pending_.size() < parallelism_.minimumFiles)) {
         for (PendingRead& read : pending_) {
-            readNewBytes(directoryFd, read.relativePath.c_str(), read.entry->state, parser_, reader_);
+            readNewBytes(directoryFd, read.relativePath.c_str(), std::move(read.file), read.entry->state, parser_,
+                         reader_);
         }
     } else {
         // The largest first, so no thread is left with a big transcript at the end while the
@@ -412,7 +444,8 @@ void TranscriptScanner::readPending(int directoryFd, std::vector<ConversationRec
                          [this](size_t a, size_t b) { return pending_[a].bytes > pending_[b].bytes; });
         spread(pending_, order, workers,
                [&](PendingRead& read, TranscriptLineParser& parser, TranscriptReader& reader) {
-                   readNewBytes(directoryFd, read.relativePath.c_str(), read.entry->state, parser, reader);
+                   readNewBytes(directoryFd, read.relativePath.c_str(), std::move(read.file), read.entry->state, parser,
+                                reader);
                });
     }
     for (const PendingRead& read : pending_) {
@@ -458,16 +491,20 @@ void TranscriptScanner::examineNew(int directoryFd, NewTranscript& added, Transc
     entry.state.foldedSteps.keepsSlotSums = keepSlotSums_;
     entry.state.modificationDate = modificationInstant(info);
     entry.state.lastModifiedAt = entry.state.modificationDate;
-    if (info.st_size > 0) readNewBytes(directoryFd, added.relativePath.c_str(), entry.state, parser, reader);
+    if (info.st_size > 0) readNewBytes(directoryFd, added.relativePath.c_str(), {}, entry.state, parser, reader);
 }
 
-void TranscriptScanner::readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state,
-                                     TranscriptLineParser& parser, TranscriptReader& reader) {
-    const FileDescriptor file = opener_->openForReading(directoryFd, relativePath);
-    if (!file.valid()) return;  // tried again on the next scan
-    // Only regular files: a FIFO or a device put in a transcript's place would block or never end.
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+// `opened`, when given, is the transcript already open and known to be a regular file.
+void TranscriptScanner::readNewBytes(int directoryFd, const char* relativePath, FileDescriptor opened,
+                                     CachedTranscript& state, TranscriptLineParser& parser, TranscriptReader& reader) {
+    FileDescriptor file = std::move(opened);
+    if (!file.valid()) {
+        file = opener_->openForReading(directoryFd, relativePath);
+        if (!file.valid()) return;  // tried again on the next scan
+        // Only regular files: a FIFO or a device put in a transcript's place would block or never end.
+        struct stat info {};
+        if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    }
     reader.readIncrementalBytes(file.get(), state, parser, foldBefore_);
     foldOldSteps(state);
 }

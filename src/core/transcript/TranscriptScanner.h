@@ -118,7 +118,8 @@ private:
         Entry* entry;
         std::string relativePath;
         size_t slot;
-        uint64_t bytes;  // to read, as far as the size told
+        uint64_t bytes;       // to read, as far as the size told
+        FileDescriptor file;  // already open, when the size came from it
     };
 
     // A transcript met by a scan that starts with nothing cached: examined and read as one piece
@@ -147,6 +148,7 @@ private:
     void keepUnchanged(CacheNode& node, std::vector<ConversationRecord>& results);
     std::vector<ConversationRecord> rescanListing(bool relist);
     bool rescanInPlace(const std::vector<CacheNode*>& changed, RecordChanges& result);
+    int directoryForRescans();
     void numberPlaces();
     void foldOldSteps(CachedTranscript& state) const;
     void readPending(int directoryFd, std::vector<ConversationRecord>& results);
@@ -157,14 +159,18 @@ private:
     // Runs work(item, parser, reader) for every item on up to `workers` threads, each item on one.
     template <typename Item, typename Work>
     void spread(std::vector<Item>& items, const std::vector<size_t>& order, size_t workers, const Work& work);
-    void readNewBytes(int directoryFd, const char* relativePath, CachedTranscript& state, TranscriptLineParser& parser,
-                      TranscriptReader& reader);
+    void readNewBytes(int directoryFd, const char* relativePath, FileDescriptor opened, CachedTranscript& state,
+                      TranscriptLineParser& parser, TranscriptReader& reader);
     static std::string fallbackTitle(const std::string& id);
     static ConversationRecord buildRecord(const SharedString& id, const SharedString& fallbackTitle,
                                           const CachedTranscript& cached);
 
     std::filesystem::path brainDirectory_;
     std::shared_ptr<TranscriptFileOpener> opener_;
+    // The data directory as the last in-place rescan found it at its path, kept open for the next.
+    FileDescriptor rescanDirectory_;
+    dev_t rescanDirectoryDevice_ = 0;
+    ino_t rescanDirectoryInode_ = 0;
     // Looked up by the listed name without making a string of it first.
     struct NameHash {
         using is_transparent = void;

@@ -1,4 +1,7 @@
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "ScannerFixture.h"
 
@@ -58,6 +61,26 @@ TEST_F(TranscriptScannerChangesTest, RescanOfWhatChangedGivesTheFullScansRecords
         {"removed", [this] { std::filesystem::remove_all(brain / "b"); }, {{"b"}, true}},
         {"two at once", [this] { append("c", step(2)), append("d", step(2)); }, {{"c", "d"}}},
         {"nothing", [] {}, {}},
+        {"the data directory replaced, one transcript grown",
+         [this] {
+             // Its conversations moved to a new one, and another transcript of that name left behind.
+             const std::filesystem::path fresh = brain.string() + ".new";
+             std::filesystem::create_directory(fresh);
+             for (const auto& entry : std::filesystem::directory_iterator(brain)) {
+                 std::filesystem::rename(entry.path(), fresh / entry.path().filename());
+             }
+             std::ofstream(fresh / "d/.system_generated/logs/transcript.jsonl", std::ios::app) << step(8);
+             write("d", step(1, 99));
+             std::filesystem::rename(brain, brain.string() + ".old");
+             std::filesystem::rename(fresh, brain);
+         },
+         {{"d"}}},
+        {"a FIFO in a transcript's place",
+         [this] {
+             std::filesystem::remove(transcriptOf("c"));
+             ASSERT_EQ(::mkfifo(transcriptOf("c").c_str(), 0600), 0);
+         },
+         {{"c"}}},
     };
     for (const auto& c : cases) {
         c.change();
