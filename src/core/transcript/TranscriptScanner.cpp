@@ -23,6 +23,9 @@ namespace {
 
 constexpr const char* kTranscriptInConversation = transcript_layout::inConversation;
 constexpr size_t kFallbackTitleCharacters = 6;
+// At most this many transcripts of one rescan are held open from the look at their size to their
+// reading: a rescan of thousands must not use up the process's descriptors.
+constexpr size_t kOpenedAhead = 16;
 
 // Owns an open directory stream.
 class Directory {
@@ -215,16 +218,19 @@ bool TranscriptScanner::rescanInPlace(const std::vector<CacheNode*>& changed, Re
     const int directoryFd = directoryForRescans();
     if (directoryFd < 0) return false;
     // Every one asked first, so that nothing is touched when one is gone. A named transcript has
-    // most likely grown, so it is opened at once: its size then comes from what will be read.
+    // most likely grown, so the first few are opened at once: the size then comes from what will
+    // be read.
     std::vector<struct stat> found(changed.size());
-    std::vector<FileDescriptor> files(changed.size());
+    std::vector<FileDescriptor> files(std::min(changed.size(), kOpenedAhead));
     std::string relativePath;
     for (size_t i = 0; i < changed.size(); ++i) {
         relativePath.assign(changed[i]->first).append(kTranscriptInConversation);
-        files[i] = opener_->openForReading(directoryFd, relativePath.c_str());
-        if (files[i].valid() && ::fstat(files[i].get(), &found[i]) == 0 && S_ISREG(found[i].st_mode)) continue;
+        if (i < files.size()) {
+            files[i] = opener_->openForReading(directoryFd, relativePath.c_str());
+            if (files[i].valid() && ::fstat(files[i].get(), &found[i]) == 0 && S_ISREG(found[i].st_mode)) continue;
+            files[i] = FileDescriptor();
+        }
         // Not opened, or not a file to read: asked by name, as a full scan asks.
-        files[i] = FileDescriptor();
         if (::fstatat(directoryFd, relativePath.c_str(), &found[i], 0) != 0) return false;
     }
     pending_.clear();
@@ -233,7 +239,7 @@ bool TranscriptScanner::rescanInPlace(const std::vector<CacheNode*>& changed, Re
         relativePath.assign(changed[i]->first).append(kTranscriptInConversation);
         const size_t pendingBefore = pending_.size();
         update(changed[i]->second, found[i], false, relativePath, result.records);
-        if (pending_.size() > pendingBefore) pending_.back().file = std::move(files[i]);
+        if (pending_.size() > pendingBefore && i < files.size()) pending_.back().file = std::move(files[i]);
         result.places.push_back(changed[i]->second.place);
     }
     readPending(directoryFd, result.records);

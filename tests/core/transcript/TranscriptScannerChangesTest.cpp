@@ -1,7 +1,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 
 #include "ScannerFixture.h"
 
@@ -86,6 +89,50 @@ TEST_F(TranscriptScannerChangesTest, RescanOfWhatChangedGivesTheFullScansRecords
         c.change();
         expectSameAsFullScan(c.reported, c.what);
     }
+}
+
+// Notes the most descriptors the process held when a transcript was opened.
+class PeakOpener final : public TranscriptFileOpener {
+public:
+    FileDescriptor openForReading(int directoryFd, const char* relativePath) override {
+        FileDescriptor file = real_->openForReading(directoryFd, relativePath);
+        const size_t held = heldDescriptors();
+        const std::lock_guard lock(mutex_);
+        peak_ = std::max(peak_, held);
+        return file;
+    }
+    size_t peak() {
+        const std::lock_guard lock(mutex_);
+        return peak_;
+    }
+    static size_t heldDescriptors() {
+        const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+        return static_cast<size_t>(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)));
+    }
+
+private:
+    std::shared_ptr<TranscriptFileOpener> real_ = makePosixFileOpener();
+    std::mutex mutex_;
+    size_t peak_ = 0;
+};
+
+TEST_F(TranscriptScannerChangesTest, ARescanOfManyTranscriptsHoldsFewOfThemOpen) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) {
+        names.push_back("many" + std::to_string(i));
+        write(names.back(), step(1));
+    }
+    const auto peakOpener = std::make_shared<PeakOpener>();
+    TranscriptScanner counted{brain, peakOpener};
+    std::vector<ConversationRecord> records = counted.scanAll();
+    twin.scanAll();  // sees the same states of the files
+    for (const std::string& name : names) append(name, step(2));
+    const size_t before = PeakOpener::heldDescriptors();
+    RecordChanges changes = counted.scanChanged({names}, Instant{-1e300});
+    ASSERT_FALSE(changes.whole);
+    std::move(changes).applyTo(records);
+    EXPECT_EQ(records, twin.scanAll());
+    EXPECT_LT(peakOpener->peak() - before, 50u) << "not one descriptor for each named transcript";
 }
 
 TEST_F(TranscriptScannerChangesTest, OnlyWhatWasNamedIsLookedAt) {
